@@ -335,6 +335,14 @@ void Ausgewaehlt(Window& w, int feld) {
   }
 }
 
+// "Netto" or "MwSt": the entry takes the focus with its amount marked, as an entry reached by Tab
+// has it, so that the amount typed replaces the old one.
+void ZumUeberschreiben(Window& w, int feld) {
+  w.enable(feld);
+  w.giveFocus(feld);
+  w.setSelection(feld, 1, static_cast<int>(w.text(feld).size()));
+}
+
 void Akzeptiert(Window& w, const Event& e) {
   switch (e.field) {
     case BF_CODE:
@@ -345,12 +353,10 @@ void Akzeptiert(Window& w, const Event& e) {
       Anzeigen({BF_NETTO, BF_MWST});
       break;
     case BF_NETTOKNOPF:
-      w.enable(BF_NETTO);
-      w.giveFocus(BF_NETTO);
+      ZumUeberschreiben(w, BF_NETTO);
       break;
     case BF_MWSTKNOPF:
-      w.enable(BF_MWST);
-      w.giveFocus(BF_MWST);
+      ZumUeberschreiben(w, BF_MWST);
       break;
     case BF_NETTO:
       w.disable(BF_NETTO);
@@ -456,13 +462,18 @@ Pass Ereignis(Window& w, const Event& e) {
         // the form (?HILF, which holds the form's focus) sends the focus to ?CODE.
         break;
       }
-      w.activate();
-      w.hide(BF_HILF);
-      // The focus goes to ?CODE now: that is the first selection after the splash, whether or not
-      // the window layer raises a selected event for it. Otherwise the first control selected
-      // later (the date, reached with Enter or Tab) would send the focus back to ?CODE.
-      g_ersteAuswahl = 0;
-      w.giveFocus(BF_CODE);
+      {
+        // The focus goes to ?CODE now, only while the form holds no input: what the user has begun
+        // to type during the splash stays where it is typed.
+        const bool leer = EingabeLeer();
+        w.activate();
+        w.hide(BF_HILF);
+        // That is the first selection after the splash, whether or not the window layer raises a
+        // selected event for it. Otherwise the first control selected later (the date, reached with
+        // Enter or Tab) would send the focus back to ?CODE.
+        g_ersteAuswahl = 0;
+        if (leer) w.giveFocus(BF_CODE);
+      }
       break;
     case EVENT_BuchungLaden:
       AufLaden();
@@ -487,6 +498,13 @@ void EingabeNeutral() {
   w.hide(BF_NETTOKNOPF, BF_MWST);
   w.hide(BF_ZAHLART);
   w.disable(BF_OK);
+}
+
+bool EingabeLeer() {
+  const int f = WinBuchung.focusField();
+  const bool imEintrag = f == BF_DATUM || f == BF_BRUTTO || f == BF_NETTO || f == BF_MWST || f == BF_TEXT_1 ||
+                         f == BF_TEXT_2;
+  return CODE.isBlank() && BUCHUNGEINGABE.TEXT[0].isBlank() && BUCHUNGEINGABE.TEXT[1].isBlank() && !imEintrag;
 }
 
 void EingabeLeeren() {

@@ -41,6 +41,9 @@ enum BuchungFeld : int {
 void BuchungEingeben();
 // The state without an account.
 void EingabeNeutral();
+// Whether the form holds no input: no account code, both text lines blank, and the user typing in
+// none of its entries but ?CODE.
+bool EingabeLeer();
 // Clears the entry, returns to the state without an account and shows it.
 void EingabeLeeren();
 // The message for a number or code without an account.

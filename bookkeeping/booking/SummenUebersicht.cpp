@@ -1,6 +1,7 @@
 #include "bookkeeping/booking/SummenUebersicht.h"
 
 #include "bookkeeping/booking/Arbeitsfenster.h"
+#include "bookkeeping/booking/BuchungEingeben.h"
 #include "bookkeeping/booking/BuchungLogik.h"
 #include "bookkeeping/booking/UebersichtLogik.h"
 #include "bookkeeping/common/Ereignisse.h"
@@ -130,7 +131,8 @@ Pass Ereignis(Window&, const Event& e) {
       anBuchung(EVENT_SummenNeu);
       break;
     case EVENT_StartbildEnde:
-      if (ArbeitsfensterVorne()) WinSummen.activate();
+      // Not while the user types into the form: the focus would leave the entry and take its text.
+      if (ArbeitsfensterVorne() && EingabeLeer()) WinSummen.activate();
       anBuchung(EVENT_StartbildEnde);
       break;
     case EVENT_EinstellungenGeaendert:

@@ -9,6 +9,7 @@
 #include "runtime/window/Keys.h"
 #include "runtime/window/ListBox.h"
 #include "runtime/window/Resources.h"
+#include "runtime/window/Threads.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -84,10 +85,10 @@ class CloseGuard : public QObject {
         w_->enqueue(EV_CloseWindow);
         return true;
       case QEvent::WindowActivate:
-        if (w_->open) w_->enqueue(EV_GainFocus);
+        if (w_->open && gainsFocus()) activated();
         return false;
       case QEvent::WindowDeactivate:
-        if (w_->open) w_->enqueue(EV_LoseFocus);
+        if (w_->open && gainsFocus()) w_->enqueue(EV_LoseFocus);
         return false;
       default:
         return false;
@@ -95,6 +96,30 @@ class CloseGuard : public QObject {
   }
 
  private:
+  // Whether the window's activation gives this window the focus. The frame's activation reaches every
+  // MDI window inside it; only the current one gets the focus, and the frame itself only when it
+  // holds none.
+  bool gainsFocus() const {
+    const QMdiArea* mdi = Dispatcher::get().mdi;
+    if (w_->sub) return mdi && mdi->currentSubWindow() == w_->sub;
+    if (w_->owner == Dispatcher::get().frame && mdi && mdi->currentSubWindow()) return false;
+    return true;
+  }
+
+  // A window below another window of its thread takes no input: the activation, which a click into
+  // it gives under a window manager, goes on to the window above, which the user has to answer.
+  void activated() {
+    Window* above = topWindow(w_->thread);
+    if (!above || above == w_->owner || w_->owner->takesInput()) {
+      w_->enqueue(EV_GainFocus);
+      return;
+    }
+    std::weak_ptr<bool> alive = above->impl()->token;
+    QTimer::singleShot(0, above->topWidget(), [above, alive] {
+      if (!alive.expired() && above->isOpen()) above->activate();
+    });
+  }
+
   WindowImpl* w_;
 };
 

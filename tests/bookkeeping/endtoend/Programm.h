@@ -85,12 +85,27 @@ inline void startbildBeenden(Startbildende wie) {
   testing_support::settle();
 }
 
-// Answers a message window with Enter on its focused button, and notes its rows.
-inline void meldungBeantworten(rt::win::Window& w, QStringList& messages) {
+// The second click of a double click, as it comes under a window manager that activates the window
+// clicked into (the headless platform has none): the window under the pointer becomes active, then
+// the press reaches the control.
+inline void zweiterKlick(QWidget* w, QPoint p) {
+  w->window()->activateWindow();
+  testing_support::settle();
+  QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+  testing_support::settle();
+}
+
+// The rows of a message window that hold text, joined by " | ".
+inline QString meldungsText(rt::win::Window& w) {
   QStringList rows;
   for (int f = 3; f <= 6; ++f)
     if (!w.text(f).trimmed().isEmpty()) rows << w.text(f).trimmed();
-  messages << rows.join(" | ");
+  return rows.join(" | ");
+}
+
+// Answers a message window with Enter on its focused button, and notes its rows.
+inline void meldungBeantworten(rt::win::Window& w, QStringList& messages) {
+  messages << meldungsText(w);
   if (qobject_cast<QPushButton*>(focused()) && w.topWidget()->isAncestorOf(focused()))
     QTest::keyClick(focused(), Qt::Key_Return);
   else
@@ -98,12 +113,16 @@ inline void meldungBeantworten(rt::win::Window& w, QStringList& messages) {
 }
 
 // Runs the program; `drive` runs once the frame and the three work windows are open (the splash
-// still up), then the frame is closed. Returns the messages shown.
-inline QStringList starten(const std::function<void()>& drive) {
+// still up), then the frame is closed. Returns the messages shown. Unless `beantworten` is false,
+// every message is answered as it opens; otherwise the test answers it.
+inline QStringList starten(const std::function<void()>& drive, bool beantworten = true) {
   QStringList messages;
   rt::win::setOpenHook([&](rt::win::Window& w) {
     if (w.label() == "P9$WIN") {
-      meldungBeantworten(w, messages);
+      if (beantworten)
+        meldungBeantworten(w, messages);
+      else
+        messages << meldungsText(w);
     } else if (w.label() == "$WINMAIN") {
       QTimer::singleShot(0, [&] {
         waitFor([] { return WinBuchung.isOpen() && WinAnzeige.isOpen() && WinSummen.isOpen(); });
