@@ -7,6 +7,7 @@
 #include "bookkeeping/common/Queues.h"
 #include "bookkeeping/frame/Rahmen.h"
 #include "bookkeeping/reports/Auswertungen.h"
+#include "runtime/window/Keys.h"
 #include "runtime/window/ListBox.h"
 #include "tests/bookkeeping/endtoend/Programm.h"
 
@@ -42,6 +43,7 @@ void fahren(const Modus& m, const std::function<void()>& fahrt, const QStringLis
   Datenordner ordner;
   rt::setTodayForTesting(rt::dayNumber(2026, 12, 10));
   ordner.einstellen([&] { PARA.TASTATUR = static_cast<std::uint8_t>(m.tastatur); });
+  clearKeyAliases();  // a new process starts without the aliases of the run before
   bool gefahren = false;
   const QStringList meldungen = starten(
       [&] {
@@ -237,6 +239,36 @@ TEST(TastaturwegTest, APreviewOpenedByADoubleClickOnVorschauIsInFrontWithTheFocu
       EXPECT_TRUE(vorne(dialog));
       QTest::mouseClick(dialog->widget(AF_ABBRUCH), Qt::LeftButton);
       waitFor([] { return !findWindow("P40$WIN"); });
+    }, {});
+  }
+}
+
+// The road that the manual gives for the keyboard books a whole booking: account, date, "Datum
+// merken", gross amount, the buttons "Netto" and "MwSt", both text lines, then "Ok", which the key
+// that moves on reaches after the second text line and Enter presses.
+TEST(TastaturwegTest, TheKeyboardRoadOfTheManualBooksAWholeBooking) {
+  for (const Modus& m : kModi) {
+    fahren(m, [&] {
+      startbildBeenden(Startbildende::Klick);
+      const std::pair<const char*, int> weg[] = {{"e", BF_DATUM},        {"01.12.2026", BF_DATUMMERKEN},
+                                                 {"", BF_BRUTTO},        {"119", BF_NETTOKNOPF},
+                                                 {"", BF_MWSTKNOPF},     {"", BF_TEXT_1},
+                                                 {"4711", BF_TEXT_2},    {"Kunde", BF_OK}};
+      for (const auto& [text, naechstes] : weg) {
+        typeHere(text);
+        press(m.weiter);
+        ASSERT_EQ(WinBuchung.focusField(), naechstes) << "after " << text;
+      }
+      press(Qt::Key_Return);
+      waitFor([] { return EINGANGQUEUE.records() == 1 && !findWindow("P26$WIN"); });
+      ASSERT_TRUE(BUCHUNGDATEI.isOpen());
+      BUCHUNG.NR = 1;
+      ASSERT_EQ(BUCHUNGDATEI.get(BUCHUNG_KEYNR), 0);
+      EXPECT_EQ(BUCHUNG.KONTO.clip(), "8000");
+      EXPECT_EQ(rt::dayNumber(BUCHUNG.DATUM), rt::dayNumber(2026, 12, 1));
+      EXPECT_EQ(BUCHUNG.NETTO, rt::Cents::fromReal(100));
+      EXPECT_EQ(BUCHUNG.TEXT[0].clip(), "ReNr 4711");
+      EXPECT_EQ(BUCHUNG.TEXT[1].clip(), "Kunde");
     }, {});
   }
 }
