@@ -194,6 +194,8 @@ struct Bild {
 };
 
 // One line per picture; the manual's text shows it with <img src="bild:NAME">.
+QImage kontoBearbeiten();
+
 const std::vector<Bild>& bilder() {
   static const std::vector<Bild> b = {
       {"rahmen", erstesQuartal, &WinMain},
@@ -208,6 +210,7 @@ const std::vector<Bild>& bilder() {
       {"konten", {}, nullptr, FELD_KONTEN, "$WINKONTOSUCHEN"},
       {"druckdialog", dokumenteEinesBenutzers, nullptr, FELD_DRUCKEN, "P40$WIN", dokumenteDesBaus},
       {"vorschau", druckdialogOeffnen, nullptr, AF_OK, "P18$WINVORSCHAU", druckdialogSchliessen},
+      {"konto_bearbeiten", {}, nullptr, 0, "", {}, kontoBearbeiten},
   };
   return b;
 }
@@ -344,7 +347,6 @@ const std::vector<Bild>& weitereBilder() {
       {"summen_modus3", {}, nullptr, 0, "", {}, [] { return summenImModus(3); }},
       {"rahmen_werkzeugleiste", {}, nullptr, 0, "", {}, werkzeugleiste},
       {"info", {}, nullptr, FELD_INFO, "P50$WIN"},
-      {"konto_bearbeiten", {}, nullptr, 0, "", {}, kontoBearbeiten},
       {"meldung_breit", {}, nullptr, 0, "", {}, meldungBreit},
       {"csv_export_fertig", {}, nullptr, 0, "", {}, csvExportFertig},
       {"vorschau_lupe", {}, nullptr, 0, "", {}, vorschauLupe},
