@@ -4,6 +4,7 @@
 #include "bookkeeping/accounts/KontoBearbeiten.h"
 #include "bookkeeping/accounts/KontoLogik.h"
 #include "bookkeeping/booking/BuchungEingeben.h"
+#include "bookkeeping/common/Ereignisse.h"
 #include "bookkeeping/common/Meldung.h"
 #include "bookkeeping/common/Tasten.h"
 #include "bookkeeping/frame/Globale.h"
@@ -19,8 +20,6 @@
 using namespace rt::win;
 
 namespace {
-
-constexpr int EVENT_DruckerGewaehlt = EV_User + 0x80;  // the printer choice dialog has closed
 
 // The chart of accounts lives while the list is open; its row shading goes on from one print to
 // the next.
