@@ -72,17 +72,6 @@ WindowDef definition() {
   return d;
 }
 
-QVariant Zelle(int zeile, int spalte) {
-  const KONTOQUEUE_T* z = KONTOQUEUE.get(zeile);
-  if (!z) return {};
-  switch (spalte) {
-    case 0: return z->NAME.clip();
-    case 1: return z->SHORTCUT.clip();
-    case 2: return z->NR.clip().toDouble();
-    default: return spalte <= 4 ? z->TEXTVORGABE[spalte - 3].clip() : QVariant();
-  }
-}
-
 // The list shows the queue anew; with rows, one of them is highlighted. The booking form's pick
 // list shows the same queue.
 void ListeZeigen() {
@@ -266,7 +255,7 @@ void KontoSuchen() {
   w.open();
   ListSource liste;
   liste.count = [] { return static_cast<int>(KONTOQUEUE.records()); };
-  liste.cell = Zelle;
+  liste.cell = KontoZelle;
   w.setListSource(KS_NR, liste);
   ListeZeigen();
   w.addAlertKey(VK_Enter);
