@@ -11,7 +11,7 @@
 // against a raw sequential read of the whole bookings table on a fresh connection.
 
 #include "bench/Jahresdaten.h"
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/common/Queues.h"
 #include "bookkeeping/data/Dateien.h"
 #include "bookkeeping/data/Parameter.h"
@@ -166,20 +166,6 @@ BENCHMARK(BM_GewinnVerlustAufgeschluesselt)->UseManualTime()->Iterations(3)->Uni
 
 void BM_UStVoranmeldungQuartal(benchmark::State& state) { auswerten(state, 3); }
 BENCHMARK(BM_UStVoranmeldungQuartal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The whole bookings table in stored order with every column, on a fresh connection.
-double sequentiellLesen() {
-  sqlite3* db = BUCHUNGDATEI.readerConnection();
-  sqlite3_stmt* scan = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM \"BUCHUNG\"", -1, &scan, nullptr);
-  QElapsedTimer t;
-  t.start();
-  rawScan(scan);
-  const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  sqlite3_finalize(scan);
-  sqlite3_close(db);
-  return ms;
-}
 
 // The print button of the preview window (its field number there).
 constexpr int kVorschauDrucken = 7;

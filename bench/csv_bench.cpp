@@ -4,7 +4,7 @@
 // date of the booking being read stood unchanged while the export ran. Data and the export file lie
 // in a temporary folder below /tmp.
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/data/Dateien.h"
 #include "bookkeeping/data/Parameter.h"
 #include "bookkeeping/export/CsvDatenexport.h"
@@ -118,15 +118,7 @@ void BM_CsvDatenexport(benchmark::State& state) {
       "\"BUCHUNG_KEYDATUM\" ORDER BY \"DATUM\", \"NR\", \"ID\"";
   measure(state, BUCHUNGDATEI.connection(), sql, kRows, exportieren);
   // The goal's baseline: the whole table in stored order on a fresh connection.
-  sqlite3* frisch = BUCHUNGDATEI.readerConnection();
-  sqlite3_stmt* scan = nullptr;
-  sqlite3_prepare_v2(frisch, "SELECT * FROM \"BUCHUNG\"", -1, &scan, nullptr);
-  QElapsedTimer t;
-  t.start();
-  rawScan(scan);
-  const double sequentiell = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  sqlite3_finalize(scan);
-  sqlite3_close(frisch);
+  const double sequentiell = sequentiellLesen();
   state.counters["sequential_read_ms"] = sequentiell;
   state.counters["ratio_to_sequential"] = state.counters["walk_ms"] / sequentiell;
   state.counters["longest_date_gap_ms"] = g_laengsteLuecke;

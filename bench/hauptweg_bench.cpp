@@ -10,7 +10,7 @@
 //
 // Run: hauptweg_bench (offscreen unless QT_QPA_PLATFORM says otherwise).
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/booking/BuchungEingeben.h"
 #include "bookkeeping/booking/BuchungsUebersicht.h"
 #include "bookkeeping/booking/SummenUebersicht.h"
@@ -110,53 +110,12 @@ bool anlegen(const QString& appdata) {
   return true;
 }
 
-void umgebung(const QString& appdata) {
-  qputenv("TAVIK_FOLDER_COMMON_APPDATA", appdata.toUtf8());
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                           "XDG_DESKTOP_DIR"})
-    qputenv(name, (appdata + "/home").toUtf8());
-  QDir().mkpath(appdata + "/home");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// Prints "gemalt" and ends the process once an MDI area and three of its sub-windows have been
-// painted.
-struct MalWaechter : QObject {
-  std::set<QObject*> fenster;
-  bool flaeche = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      if (qobject_cast<QMdiSubWindow*>(o)) fenster.insert(o);
-      if (o->parent() && qobject_cast<QMdiArea*>(o->parent())) flaeche = true;
-      if (flaeche && fenster.size() >= 3) {
-        std::printf("gemalt\n");
-        std::fflush(stdout);
-        _exit(0);
-      }
-    }
-    return false;
-  }
-};
-
 int startKind(int argc, char** argv, bool leer) {
   prepareEnvironment();
+  if (leer) return leeresMdiProgramm(argc, argv);
   QApplication app(argc, argv);
-  MalWaechter waechter;
+  MalWaechter waechter(true);
   app.installEventFilter(&waechter);
-  if (leer) {
-    QMainWindow frame;
-    auto* mdi = new QMdiArea;
-    frame.setCentralWidget(mdi);
-    for (const char* titel : {"Buchung", "Buchungsübersicht", "Summen"}) {
-      auto* sub = mdi->addSubWindow(new QLabel(titel));
-      sub->setWindowTitle(titel);
-      sub->resize(300, 200);
-      sub->show();
-    }
-    frame.resize(800, 500);
-    frame.show();
-    return app.exec();
-  }
   QApplication::setApplicationName("Tavik");
   setUpApplication();
   setInvalidInputHandler(EingabefehlerMelden);
@@ -240,23 +199,6 @@ void BM_NachDemGespeichertHinweis(benchmark::State& state) {
   state.counters["file_rows_read"] = static_cast<double>(gelesen.zeilen) / static_cast<double>(state.iterations());
 }
 
-// Starts this program in a child mode and waits until it says that it has painted.
-double startzeit(const QString& modus, const QString& appdata) {
-  QProcess kind;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TAVIK_FOLDER_COMMON_APPDATA", appdata);
-  kind.setProcessEnvironment(env);
-  QElapsedTimer t;
-  t.start();
-  kind.start(QCoreApplication::applicationFilePath(), {modus});
-  while (!kind.canReadLine() && kind.state() != QProcess::NotRunning) kind.waitForReadyRead(20000);
-  const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  const bool gemalt = kind.readLine().trimmed() == "gemalt";
-  kind.kill();
-  kind.waitForFinished();
-  return gemalt ? ms : -1;
-}
-
 void BM_StartBisGemalt(benchmark::State& state) {
   // A copy of the data: the running program holds its own files.
   static const QString kopie = [] {
@@ -268,8 +210,8 @@ void BM_StartBisGemalt(benchmark::State& state) {
   }();
   double tavik = 0, leer = 0;
   for (auto _ : state) {
-    const double l = startzeit("--leeres-mdi", kopie);
-    const double t = startzeit("--tavik", kopie);
+    const double l = starten("--leeres-mdi", kopie).gemalt;
+    const double t = starten("--tavik", kopie).gemalt;
     if (t < 0 || l < 0) {
       state.SkipWithError("a program did not paint");
       break;

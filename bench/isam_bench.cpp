@@ -4,7 +4,7 @@
 //
 // Data lies in a temporary folder below /tmp.
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/data/Dateien.h"
 #include "runtime/text/Collation.h"
 

@@ -3,7 +3,7 @@
 // same columns) in the same run; and a fill with a key press waiting, which must stop at once.
 // Data lies in a temporary folder below /tmp.
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/accounts/KontoLogik.h"
 #include "bookkeeping/accounts/KontoSuchen.h"
 #include "bookkeeping/data/Parameter.h"

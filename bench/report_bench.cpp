@@ -2,7 +2,7 @@
 // detail bands of two lines (2,500 pages of an evaluation's layout) built into page images, and
 // those pages printed to a PDF file. Also reports the memory the page images take.
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/data/Dateien.h"
 #include "runtime/report/Report.h"
 #include "runtime/text/Collation.h"

@@ -11,7 +11,7 @@
 // Run: start_bench [--benchmark_filter=...]
 
 #include "bench/Jahresdaten.h"
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/booking/BuchungsUebersicht.h"
 #include "bookkeeping/common/Eingabefehler.h"
 #include "bookkeeping/frame/Globale.h"
@@ -39,15 +39,6 @@
 
 namespace {
 
-void umgebung(const QString& appdata) {
-  qputenv("TAVIK_FOLDER_COMMON_APPDATA", appdata.toUtf8());
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR",
-                           "XDG_DESKTOP_DIR"})
-    qputenv(name, (appdata + "/home").toUtf8());
-  QDir().mkpath(appdata + "/home");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 long spitzeKiB() {
   std::ifstream status("/proc/self/status");
   std::string zeile;
@@ -56,49 +47,13 @@ long spitzeKiB() {
   return -1;
 }
 
-// Prints "gemalt" once an MDI area and three of its sub-windows have been painted.
-struct MalWaechter : QObject {
-  std::set<QObject*> fenster;
-  bool flaeche = false, gemalt = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (!gemalt && e->type() == QEvent::Paint) {
-      if (qobject_cast<QMdiSubWindow*>(o)) fenster.insert(o);
-      if (o->parent() && qobject_cast<QMdiArea*>(o->parent())) flaeche = true;
-      if (flaeche && fenster.size() >= 3) {
-        gemalt = true;
-        std::printf("gemalt\n");
-        std::fflush(stdout);
-      }
-    }
-    return false;
-  }
-};
-
 int kind(int argc, char** argv, bool leer) {
   umgebung(qEnvironmentVariable("TAVIK_FOLDER_COMMON_APPDATA"));
   rt::win::prepareEnvironment();
+  if (leer) return leeresMdiProgramm(argc, argv);
   QApplication app(argc, argv);
-  MalWaechter waechter;
+  MalWaechter waechter(false);
   app.installEventFilter(&waechter);
-  if (leer) {
-    QTimer ende;
-    QObject::connect(&ende, &QTimer::timeout, [&] {
-      if (waechter.gemalt) _exit(0);
-    });
-    ende.start(1);
-    QMainWindow frame;
-    auto* mdi = new QMdiArea;
-    frame.setCentralWidget(mdi);
-    for (const char* titel : {"Buchung", "Buchungsübersicht", "Summen"}) {
-      auto* sub = mdi->addSubWindow(new QLabel(titel));
-      sub->setWindowTitle(titel);
-      sub->resize(300, 200);
-      sub->show();
-    }
-    frame.resize(800, 500);
-    frame.show();
-    return app.exec();
-  }
   // Ready: painted, the lists shown and "berechne ..." gone.
   QTimer bereit;
   QObject::connect(&bereit, &QTimer::timeout, [&] {
@@ -117,51 +72,11 @@ int kind(int argc, char** argv, bool leer) {
   return 1;  // ended without being ready
 }
 
-struct Start {
-  double gemalt = -1, bereit = -1;
-  long spitzeKiB = -1;
-};
-
-Start starten(const QString& modus, const QString& appdata) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("TAVIK_FOLDER_COMMON_APPDATA", appdata);
-  p.setProcessEnvironment(env);
-  Start s;
-  QElapsedTimer t;
-  t.start();
-  p.start(QCoreApplication::applicationFilePath(), {modus});
-  while (p.state() != QProcess::NotRunning || p.canReadLine()) {
-    if (!p.canReadLine() && !p.waitForReadyRead(120000)) break;
-    while (p.canReadLine()) {
-      const QByteArray zeile = p.readLine().trimmed();
-      const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-      if (zeile == "gemalt") s.gemalt = ms;
-      if (zeile.startsWith("bereit ")) {
-        s.bereit = ms;
-        s.spitzeKiB = zeile.mid(7).toLong();
-      }
-    }
-    if (s.bereit >= 0 || (modus == "--leeres-mdi" && s.gemalt >= 0)) break;
-  }
-  p.kill();
-  p.waitForFinished();
-  return s;
-}
-
 // The whole bookings table in stored order with every column, on a fresh connection.
 double rohLesen(const QString& appdata, int* zeilen) {
   BUCHUNGPFAD = jahresdaten::datenordner(appdata) + "Buchung.dat";
   if (BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyNone)) return -1;
-  sqlite3* db = BUCHUNGDATEI.readerConnection();
-  sqlite3_stmt* scan = nullptr;
-  sqlite3_prepare_v2(db, "SELECT * FROM \"BUCHUNG\"", -1, &scan, nullptr);
-  QElapsedTimer t;
-  t.start();
-  *zeilen = rawScan(scan);
-  const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  sqlite3_finalize(scan);
-  sqlite3_close(db);
+  const double ms = sequentiellLesen(zeilen);
   BUCHUNGDATEI.close();
   return ms;
 }

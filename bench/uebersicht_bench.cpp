@@ -2,7 +2,7 @@
 // same columns) in the same run: the refill over a year of 100,000 bookings, and the search over
 // 1,000,000 bookings. Data lies in a temporary folder below /tmp.
 
-#include "bench/RawScan.h"
+#include "bench/Drivers.h"
 #include "bookkeeping/booking/UebersichtLogik.h"
 #include "bookkeeping/common/Queues.h"
 #include "bookkeeping/data/Dateien.h"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and starts the program.
+# Sets everything up, builds the program, the installer and the manual (not the tests and
+# benchmarks: scripts/test.sh builds those), and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+cmake --build build -j "$(nproc)" --target Tavik installer_paket tavik_manual
 
 # The installer prepares the data folder and leaves the first-start marker in it. Without an
 # installation, this does the same once, so that the first run seeds the default accounts.

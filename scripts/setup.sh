@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks, then configures and builds the tree in build/.
+# Installs what a fresh Debian machine lacks, then configures the tree in build/. The commands that
+# call it build what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,3 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"

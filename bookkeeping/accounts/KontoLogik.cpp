@@ -16,18 +16,7 @@ namespace {
 std::size_t g_aktuelleZeile = 0;
 int g_speicherFehler = 0;
 
-// The row of the account in the record buffer.
-KONTOQUEUE_T Zeile() {
-  KONTOQUEUE_T z;
-  z.NAME = KONTO.NAME;
-  z.SHORTCUT = KONTO.SHORTCUT;
-  z.NR = KONTO.NR;
-  z.TEXTVORGABE[0] = KONTO.TEXTVORGABE[0];
-  z.TEXTVORGABE[1] = KONTO.TEXTVORGABE[1];
-  return z;
-}
-
-void ZeileAnhaengen() { KONTOQUEUE.add(Zeile()); }
+void ZeileAnhaengen() { KONTOQUEUE.add(KontoZeile(KONTO)); }
 
 // The filter in upper case, in place.
 template <std::size_t N>
@@ -120,7 +109,7 @@ KontoSichern KontoSpeichern(std::int32_t nummer, KONTO_T& konto, const rt::Strin
   }
   if (g_speicherFehler == rt::isam::kDuplicateKey) return KontoSichern::NrVorhanden;
   if (g_speicherFehler) return KontoSichern::Fehlgeschlagen;
-  if (KONTOQUEUE_T* z = KONTOQUEUE.get(g_aktuelleZeile); z && nummer > 0) *z = Zeile();
+  if (KONTOQUEUE_T* z = KONTOQUEUE.get(g_aktuelleZeile); z && nummer > 0) *z = KontoZeile(KONTO);
   return KontoSichern::Gespeichert;
 }
 

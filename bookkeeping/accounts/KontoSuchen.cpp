@@ -4,6 +4,7 @@
 #include "bookkeeping/accounts/KontoBearbeiten.h"
 #include "bookkeeping/accounts/KontoLogik.h"
 #include "bookkeeping/booking/BuchungEingeben.h"
+#include "bookkeeping/common/Ereignisse.h"
 #include "bookkeeping/common/Meldung.h"
 #include "bookkeeping/common/Tasten.h"
 #include "bookkeeping/frame/Globale.h"
@@ -19,8 +20,6 @@
 using namespace rt::win;
 
 namespace {
-
-constexpr int EVENT_DruckerGewaehlt = EV_User + 0x80;  // the printer choice dialog has closed
 
 // The chart of accounts lives while the list is open; its row shading goes on from one print to
 // the next.
@@ -71,17 +70,6 @@ WindowDef definition() {
       filter(KS_KONTONR, "?KONTONR", "@S4", 157, 40, Bound(KONTONR)),
   };
   return d;
-}
-
-QVariant Zelle(int zeile, int spalte) {
-  const KONTOQUEUE_T* z = KONTOQUEUE.get(zeile);
-  if (!z) return {};
-  switch (spalte) {
-    case 0: return z->NAME.clip();
-    case 1: return z->SHORTCUT.clip();
-    case 2: return z->NR.clip().toDouble();
-    default: return spalte <= 4 ? z->TEXTVORGABE[spalte - 3].clip() : QVariant();
-  }
 }
 
 // The list shows the queue anew; with rows, one of them is highlighted. The booking form's pick
@@ -267,7 +255,7 @@ void KontoSuchen() {
   w.open();
   ListSource liste;
   liste.count = [] { return static_cast<int>(KONTOQUEUE.records()); };
-  liste.cell = Zelle;
+  liste.cell = KontoZelle;
   w.setListSource(KS_NR, liste);
   ListeZeigen();
   w.addAlertKey(VK_Enter);

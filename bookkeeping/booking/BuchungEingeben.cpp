@@ -135,19 +135,6 @@ void SaetzeAnzeigen() {
   for (int i = 1; i <= 5; ++i) WinBuchung.setText(BF_R1 - 1 + i, bild.format(MwstSatz(i)) + "%");
 }
 
-QVariant AuswahlZelle(int zeile, int spalte) {
-  const KONTOQUEUE_T* z = KONTOQUEUE.get(zeile);
-  if (!z) return {};
-  switch (spalte) {
-    case 0: return z->NAME.clip();
-    case 1: return z->SHORTCUT.clip();
-    case 2: return z->NR.clip().toDouble();
-    case 3: return z->TEXTVORGABE[0].clip();
-    case 4: return z->TEXTVORGABE[1].clip();
-    default: return {};
-  }
-}
-
 // Shows the variables of these controls only. The entry that the focus has just moved into keeps
 // what it shows and its selection, so that what the user types next replaces its text.
 void Anzeigen(std::initializer_list<int> felder) {
@@ -532,7 +519,7 @@ void BuchungEingeben() {
   }
   ListSource auswahl;
   auswahl.count = [] { return static_cast<int>(KONTOQUEUE.records()); };
-  auswahl.cell = AuswahlZelle;
+  auswahl.cell = KontoZelle;
   w.setListSource(BF_NR, auswahl);
   AuswahlListeFuellen();
   SaetzeAnzeigen();

@@ -43,14 +43,7 @@ void AuswahlListeFuellen() {
     KONTODATEI.clear();
     KONTODATEI.setToValue(KONTO_KEYNR);
     while (KONTODATEI.next() == 0) {
-      if (!nehmen()) continue;
-      KONTOQUEUE_T z;
-      z.NAME = KONTO.NAME;
-      z.SHORTCUT = KONTO.SHORTCUT;
-      z.NR = KONTO.NR;
-      z.TEXTVORGABE[0] = KONTO.TEXTVORGABE[0];
-      z.TEXTVORGABE[1] = KONTO.TEXTVORGABE[1];
-      KONTOQUEUE.add(z);
+      if (nehmen()) KONTOQUEUE.add(KontoZeile(KONTO));
     }
   };
   if (l == 0 || !IstZiffer(t[0]))

@@ -146,11 +146,6 @@ Pass Ereignis(Window&, const Event& e) {
   return Pass::Default;
 }
 
-void setzeY(int feld, int y) {
-  const QRect r = WinSummen.controlPosition(feld);
-  WinSummen.setControlPosition(feld, r.x(), y, r.width(), r.height());
-}
-
 }  // namespace
 
 Window WinSummen(definition());
@@ -171,10 +166,10 @@ void SummenfensterEinrichten() {
       w.hide(feld);
   }
   const bool zwei = modus == 2;
-  setzeY(FELD_S_JEINGANGBRUTTO, zwei ? 17 : 7);
-  setzeY(FELD_S_EINNAHMEN2, zwei ? 17 : 7);
-  setzeY(FELD_S_JAUSGANGBRUTTO, zwei ? 32 : 22);
-  setzeY(FELD_S_AUSGABEN2, zwei ? 32 : 22);
+  w.setControlY(FELD_S_JEINGANGBRUTTO, zwei ? 17 : 7);
+  w.setControlY(FELD_S_EINNAHMEN2, zwei ? 17 : 7);
+  w.setControlY(FELD_S_JAUSGANGBRUTTO, zwei ? 32 : 22);
+  w.setControlY(FELD_S_AUSGABEN2, zwei ? 32 : 22);
   BeschaedigtZeigen();
 }
 

@@ -10,5 +10,6 @@ enum : int {
   EVENT_SummenNeu = 0x403,                // the sums window shows new sums
   EVENT_StartbildEnde = 0x404,            // the splash has closed
   EVENT_BuchungLaden = 0x405,             // the overview hands a booking to the booking form
-  EVENT_EinstellungenGeaendert = 0x406,   // settings saved or a CSV export ended
+  EVENT_EinstellungenGeaendert = 0x406,   // settings saved, a CSV export ended or Buchung.dat found damaged
+  EVENT_DruckerGewaehlt = 0x407,          // the printer choice dialog has closed
 };

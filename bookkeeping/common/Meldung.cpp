@@ -54,18 +54,9 @@ std::uint8_t Meldung(const QString& zeile1, const QString& zeile2, const QString
   // Events that other windows post to this thread wait until the answer is given.
   fenster.setDeferUserEvents(true);
 
-  auto setzeX = [&](int feld, int x) {
-    const QRect r = fenster.controlPosition(feld);
-    fenster.setControlPosition(feld, x, r.y(), r.width(), r.height());
-  };
-  auto setzeBreite = [&](int feld, int breite) {
-    const QRect r = fenster.controlPosition(feld);
-    fenster.setControlPosition(feld, r.x(), r.y(), breite, r.height());
-  };
-
   if (!mitAbbruch) {
     fenster.hide(ABBRUCH);
-    setzeX(OK, 90);
+    fenster.setControlX(OK, 90);
   }
   // A line of more than 50 characters widens the window to 300 units, and further when a row needs
   // it, so that a long path shows whole; it stays centred on the same point.
@@ -78,14 +69,14 @@ std::uint8_t Meldung(const QString& zeile1, const QString& zeile2, const QString
     const int mehr = breite - 300;
     const QRect r = fenster.position();
     fenster.setPosition(r.x() - (breite - 200) / 2, r.y(), breite, r.height());
-    setzeBreite(P1, breite);
-    for (int f = STR_1; f <= STR_4; ++f) setzeBreite(f, breite);
-    setzeBreite(P2, breite - 14);
+    fenster.setControlWidth(P1, breite);
+    for (int f = STR_1; f <= STR_4; ++f) fenster.setControlWidth(f, breite);
+    fenster.setControlWidth(P2, breite - 14);
     if (mitAbbruch) {
-      setzeX(OK, 55 + mehr / 2);
-      setzeX(ABBRUCH, 165 + mehr / 2);
+      fenster.setControlX(OK, 55 + mehr / 2);
+      fenster.setControlX(ABBRUCH, 165 + mehr / 2);
     } else {
-      setzeX(OK, 140 + mehr / 2);
+      fenster.setControlX(OK, 140 + mehr / 2);
     }
   }
   fenster.giveFocus(OK);

@@ -20,3 +20,26 @@ BUCHUNGSZEILE_T BuchungsZeile(const BUCHUNG_T& buchung) {
   z.NR = buchung.NR;
   return z;
 }
+
+KONTOQUEUE_T KontoZeile(const KONTO_T& konto) {
+  KONTOQUEUE_T z;
+  z.NAME = konto.NAME;
+  z.SHORTCUT = konto.SHORTCUT;
+  z.NR = konto.NR;
+  z.TEXTVORGABE[0] = konto.TEXTVORGABE[0];
+  z.TEXTVORGABE[1] = konto.TEXTVORGABE[1];
+  return z;
+}
+
+QVariant KontoZelle(int zeile, int spalte) {
+  const KONTOQUEUE_T* z = KONTOQUEUE.get(zeile);
+  if (!z) return {};
+  switch (spalte) {
+    case 0: return z->NAME.clip();
+    case 1: return z->SHORTCUT.clip();
+    case 2: return z->NR.clip().toDouble();
+    case 3: return z->TEXTVORGABE[0].clip();
+    case 4: return z->TEXTVORGABE[1].clip();
+    default: return {};
+  }
+}

@@ -7,6 +7,8 @@
 #include "runtime/text/Date.h"
 #include "runtime/text/String.h"
 
+#include <QVariant>
+
 #include <cstdint>
 
 struct KONTOQUEUE_T {
@@ -45,3 +47,10 @@ extern rt::report::PageQueue SEITENQUEUE;        // the pages of the report in t
 struct BUCHUNG_T;
 // The list row of a booking.
 BUCHUNGSZEILE_T BuchungsZeile(const BUCHUNG_T& buchung);
+
+struct KONTO_T;
+// The pick-list row of an account.
+KONTOQUEUE_T KontoZeile(const KONTO_T& konto);
+// A cell of the account lists (the account list and the booking form's pick list), both showing
+// KONTOQUEUE: name, code, number, the two preset texts.
+QVariant KontoZelle(int zeile, int spalte);

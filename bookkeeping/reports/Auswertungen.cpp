@@ -1,6 +1,7 @@
 #include "bookkeeping/reports/Auswertungen.h"
 
 #include "bookkeeping/common/Eingabefehler.h"
+#include "bookkeeping/common/Ereignisse.h"
 #include "bookkeeping/common/Tasten.h"
 #include "bookkeeping/data/Parameter.h"
 #include "bookkeeping/frame/Globale.h"
@@ -13,8 +14,6 @@
 using namespace rt::win;
 
 namespace {
-
-constexpr int EVENT_DruckerGewaehlt = EV_User + 0x80;  // the printer choice dialog has closed
 
 rt::String<80> DRUCKER;
 Window* g_fenster = nullptr;

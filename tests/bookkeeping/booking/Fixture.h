@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace rt {
 // Amounts in test messages as the program shows them.
@@ -20,6 +21,16 @@ inline void PrintTo(Cents betrag, std::ostream* os) { *os << formatAmount(betrag
 
 // An amount written in euros: euro(59.5) is 59,50.
 inline rt::Cents euro(double betrag) { return rt::Cents::fromReal(betrag); }
+
+// A day written as year, month, day.
+inline rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
+
+// The booking numbers of a list, top to bottom.
+inline std::vector<int> numbersOf(const rt::Queue<BUCHUNGSZEILE_T>& q) {
+  std::vector<int> out;
+  for (const auto& z : q.rows()) out.push_back(z.NR);
+  return out;
+}
 
 struct DataFolderTest : ::testing::Test {
   testing_support::TempFolder folder;

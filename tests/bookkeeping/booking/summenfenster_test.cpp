@@ -12,8 +12,6 @@ using testing_support::settle;
 
 namespace {
 
-rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
-
 struct SumsWindowTest : WorkWindowTest {
   void SetUp() override {
     WorkWindowTest::SetUp();

@@ -19,16 +19,8 @@ using testing_support::MessageAnswers;
 
 namespace {
 
-rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
-
 const char kBereichMeldung[] = "\"Von-\" und \"Bis-\"Datum muss ausgefüllt sein und \"Von\" kleiner/gleich \"Bis\"!";
 const char kEingabeMeldung[] = "Daten im Buchungsfenster müssen zuerst bestätigt oder gelöscht werden!";
-
-std::vector<int> numbersOf(const rt::Queue<BUCHUNGSZEILE_T>& q) {
-  std::vector<int> out;
-  for (const auto& z : q.rows()) out.push_back(z.NR);
-  return out;
-}
 
 struct OverviewWindowTest : WorkWindowTest {
   void SetUp() override {

@@ -16,8 +16,6 @@ using testing_support::settle;
 
 namespace {
 
-rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
-
 struct RefillProgressTest : WorkWindowTest {
   void TearDown() override {
     ListenNeuTakt(256, 50);

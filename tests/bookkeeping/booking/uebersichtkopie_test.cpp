@@ -13,14 +13,6 @@
 
 namespace {
 
-rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
-
-std::vector<int> numbersOf(const rt::Queue<BUCHUNGSZEILE_T>& q) {
-  std::vector<int> out;
-  for (const auto& z : q.rows()) out.push_back(z.NR);
-  return out;
-}
-
 struct YearCopyTest : DataFolderTest {
   void SetUp() override {
     DataFolderTest::SetUp();

@@ -6,14 +6,6 @@
 
 namespace {
 
-rt::Day d(int y, int m, int day) { return rt::dayNumber(y, m, day); }
-
-std::vector<int> numbersOf(const rt::Queue<BUCHUNGSZEILE_T>& q) {
-  std::vector<int> out;
-  for (const auto& z : q.rows()) out.push_back(z.NR);
-  return out;
-}
-
 struct OverviewLogicTest : DataFolderTest {
   void period(rt::Day von, rt::Day bis) {
     PARA.VONSUMMENDATUM = rt::dateOf(von);
