@@ -129,8 +129,9 @@ bool PruefenUndSpeichern(Window& w) {
       return false;
     case KontoSichern::Fehlgeschlagen:
       // A write that did not reach the file is said, and the input stays for another try.
-      Melden("Das Konto konnte nicht gespeichert werden - Fehlercode " + QString::number(KontoSpeichernFehler()),
-             "Die Eingabe bleibt erhalten.", KB_NAME);
+      Meldung(Schreibfehler(KONTODATEI, KontoSpeichernFehler()), "Das Konto wurde nicht gespeichert.",
+              "Die Eingabe bleibt erhalten.", "", 0, 0);
+      g_fenster->giveFocus(KB_NAME);
       return false;
   }
   return false;

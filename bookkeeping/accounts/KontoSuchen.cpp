@@ -284,7 +284,9 @@ void KontoLoeschen() {
   if (!z) return;
   KONTO.NR = z->NR;
   // Delete acts on the record read last: without the account, it would hit another one.
-  if (KONTODATEI.get(KONTO_KEYNR) == 0) KONTODATEI.remove();
+  if (KONTODATEI.get(KONTO_KEYNR) != 0) return;
+  if (const int fehler = KONTODATEI.remove())
+    Meldung(Schreibfehler(KONTODATEI, fehler), "Das Konto wurde nicht gelöscht.", "", "", 1, 0);
 }
 
 void KontenDrucken() {

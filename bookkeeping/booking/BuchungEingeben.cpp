@@ -228,9 +228,8 @@ void AufBestaetigt() {
     case Speichern::NichtGespeichert:
       return;
     case Speichern::Fehlgeschlagen:
-      Meldung("Die Buchung konnte nicht gespeichert werden - Fehlercode " +
-                  QString::number(BuchungSpeichernFehler()),
-              "Die Eingabe bleibt erhalten.", "", "", 1, 0);
+      Meldung(Schreibfehler(BUCHUNGDATEI, BuchungSpeichernFehler()), "Die Buchung wurde nicht gespeichert.",
+              "Die Eingabe bleibt erhalten.", "", 0, 0);
       return;
     case Speichern::KeineNummerFrei:
       Meldung("Die höchste Buchungsnummer 2147483647 ist vergeben - die Buchung wurde nicht gespeichert.",
@@ -266,8 +265,8 @@ void AufLaden() {
       return;
     case Laden::Fehlgeschlagen:
       EingabeLeeren();
-      Meldung("Die Buchung kann nicht bearbeitet werden - Fehlercode " + QString::number(BuchungSpeichernFehler()),
-              "Sie bleibt unverändert gespeichert.", "", "", 1, 0);
+      Meldung(Schreibfehler(BUCHUNGDATEI, BuchungSpeichernFehler()), "Die Buchung kann nicht bearbeitet werden.",
+              "Sie bleibt unverändert gespeichert.", "", 0, 0);
       return;
     case Laden::Geladen:
       g_bearbeiten = 1;
@@ -382,7 +381,12 @@ void Akzeptiert(Window& w, const Event& e) {
       Bestaetigen();
       break;
     case BF_ABBRUCH:
-      if (g_bearbeiten) BearbeitungVerwerfen();
+      // A loaded booking that the file refuses to delete stays in the form, still being edited.
+      if (g_bearbeiten && !BearbeitungVerwerfen()) {
+        Meldung(Schreibfehler(BUCHUNGDATEI, BuchungSpeichernFehler()), "Die Buchung wurde nicht gelöscht.",
+                "Die Eingabe bleibt erhalten.", "", 0, 0);
+        break;
+      }
       g_bearbeiten = 0;
       EingabeLeeren();
       w.giveFocus(BF_CODE);

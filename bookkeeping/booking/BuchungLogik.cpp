@@ -19,6 +19,17 @@ std::uint8_t BUCHUNGSUCHEN = 0;
 namespace {
 
 int g_speicherFehler = 0;
+bool g_nochGeparkt = false;  // the return of a parked booking at start failed
+
+// A booking left parked by the last run whose return at start failed goes back before the next
+// store or load: both drop every parked booking, and the next number must count it. No booking is
+// loaded for editing meanwhile, since loading comes here first.
+bool NochGeparktZurueck() {
+  if (!g_nochGeparkt) return true;
+  g_speicherFehler = BUCHUNGDATEI.unpark();
+  g_nochGeparkt = g_speicherFehler != 0;
+  return !g_nochGeparkt;
+}
 
 bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,6 +97,7 @@ void NettoAusMwst() { BUCHUNGEINGABE.NETTO = BUCHUNGEINGABE.BRUTTO - BUCHUNGEING
 
 Speichern BuchungSpeichern(void (*leeren)()) {
   if (BUCHUNGEINGABE.DATUM.isZero()) return Speichern::NichtGespeichert;
+  if (!NochGeparktZurueck()) return Speichern::Fehlgeschlagen;
   BUCHUNG.NR = 2147483647;
   BUCHUNGDATEI.setToValue(BUCHUNG_KEYNR);
   if (BUCHUNGDATEI.previous()) {
@@ -119,15 +131,22 @@ Speichern BuchungSpeichern(void (*leeren)()) {
 
 int BuchungSpeichernFehler() { return g_speicherFehler; }
 
-void BearbeitungVerwerfen() { BUCHUNGDATEI.dropParked(); }
+bool BearbeitungVerwerfen() {
+  g_speicherFehler = BUCHUNGDATEI.dropParked();
+  return g_speicherFehler == 0;
+}
 
-bool BearbeitungWiederherstellen() {
+Wiederherstellen BearbeitungWiederherstellen() {
   std::int64_t n = 0;
-  if (BUCHUNGDATEI.parkedCount(&n) || !n) return false;
-  return BUCHUNGDATEI.unpark() == 0;
+  g_speicherFehler = BUCHUNGDATEI.parkedCount(&n);
+  if (!g_speicherFehler && !n) return Wiederherstellen::Keine;
+  if (!g_speicherFehler) g_speicherFehler = BUCHUNGDATEI.unpark();
+  g_nochGeparkt = g_speicherFehler != 0;
+  return g_nochGeparkt ? Wiederherstellen::Fehlgeschlagen : Wiederherstellen::Zurueck;
 }
 
 Laden BuchungLadenFuerBearbeitung() {
+  if (!NochGeparktZurueck()) return Laden::Fehlgeschlagen;
   BUCHUNG.NR = GEWAEHLTEBUCHUNG;
   if (BUCHUNGDATEI.get(BUCHUNG_KEYNR)) return Laden::NichtsGeladen;
   BUCHUNGEINGABE = BUCHUNG;

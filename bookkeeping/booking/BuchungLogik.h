@@ -39,13 +39,14 @@ enum class Speichern {
 };
 // Stores the entry under the next free number; `leeren` clears the form after a store.
 Speichern BuchungSpeichern(void (*leeren)() = EingabeDatenLeeren);
-// The error code of the last failed store or load.
+// The error code of the last failed store, load, drop or return of a parked booking.
 int BuchungSpeichernFehler();
-// Clearing the form deletes the booking loaded for editing for good.
-void BearbeitungVerwerfen();
-// A booking that was being edited when the program last ended goes back among the others; true
-// when there was one.
-bool BearbeitungWiederherstellen();
+// Clearing the form deletes the booking loaded for editing for good; false when the file refused
+// it (the booking stays parked, BuchungSpeichernFehler gives the code).
+bool BearbeitungVerwerfen();
+// A booking that was being edited when the program last ended goes back among the others.
+enum class Wiederherstellen { Keine, Zurueck, Fehlgeschlagen };
+Wiederherstellen BearbeitungWiederherstellen();
 
 enum class Laden {
   NichtsGeladen,

@@ -89,6 +89,11 @@ const bool g_gemeldet = BeschaedigtMelden(KONTODATEI, "Konto.dat") &&
 const char BUCHUNGEN_UNVOLLSTAENDIG[] = "Buchung.dat ist beschädigt - die Zahlen können unvollständig sein!";
 const char KONTEN_UNVOLLSTAENDIG[] = "Konto.dat ist beschädigt - der Kontenrahmen kann unvollständig sein!";
 
+QString Schreibfehler(const rt::isam::DataFile& datei, int fehler) {
+  const char* name = &datei == &KONTODATEI ? "Konto.dat" : &datei == &BUCHUNGDATEI ? "Buchung.dat" : "Para.dat";
+  return QString("Fehler beim Speichern in der Datei \"%1\" - Fehlercode %2").arg(name).arg(fehler);
+}
+
 bool TrotzBeschaedigungFortfahren(const rt::isam::DataFile& datei, const QString& frage) {
   if (datei.failure() == rt::isam::kNoError) return true;
   return Meldung(&datei == &KONTODATEI ? KONTEN_UNVOLLSTAENDIG : BUCHUNGEN_UNVOLLSTAENDIG, frage, "", "", 1, 1) == 1;

@@ -89,6 +89,10 @@ inline constexpr rt::isam::Key PARA_KEYNR{&PARAREC_AUFBAU, 0};       // NR, uniq
 // message before an evaluation, the chart of accounts or the export starts, and on their pages.
 extern const char BUCHUNGEN_UNVOLLSTAENDIG[];  // "Buchung.dat": the sums, evaluations, export
 extern const char KONTEN_UNVOLLSTAENDIG[];     // "Konto.dat": the chart of accounts
+// The first line of every message about a write (store, delete, parameter save) that a file refused:
+// "Fehler beim Speichern in der Datei "Buchung.dat" - Fehlercode 5". The lines after it say what
+// was not done.
+QString Schreibfehler(const rt::isam::DataFile& datei, int fehler);
 // True while `datei` is sound; otherwise shows its warning with the question `frage` ("OK" and
 // "Abbruch") and gives the answer.
 bool TrotzBeschaedigungFortfahren(const rt::isam::DataFile& datei, const QString& frage);

@@ -41,16 +41,17 @@ void Reihenfolge(std::int16_t nr, const char* richtung) {
   ++PARAZAEHLER;
 }
 
+// The code of the first write of the current save that failed; the save then writes no more.
+int g_speicherFehler = 0;
+
 // Stores the Windows-1252 bytes under the number, cut to 20 characters and blank-padded.
 void Speichere(std::int16_t nr, std::string_view inhalt) {
   Reihenfolge(nr, "Save");
+  if (g_speicherFehler) return;
   PARAREC.NR = nr;
   const int gefunden = PARADATEI.get(PARA_KEYNR);
   PARAREC.INHALT.assignBytes(inhalt);
-  if (gefunden)
-    PARADATEI.add();
-  else
-    PARADATEI.put();
+  g_speicherFehler = gefunden ? PARADATEI.add() : PARADATEI.put();
 }
 
 // The stored text of a number, or nothing when the file lacks it.
@@ -127,11 +128,11 @@ void Nacheinander(bool& offen) {
   g_laeuft = false;
 }
 
-// All numbers are written in one transaction: a crash while saving leaves the previous set or the
-// new one, never a mix of both.
+// All numbers are written in one transaction: a crash or a refused write leaves the previous set,
+// never a mix of both. A refused save is said; PARA keeps what it holds.
 void Speichern() {
   ParaOeffnen();
-  PARADATEI.begin();
+  g_speicherFehler = PARADATEI.begin();
   ParameterSchreiben(1, PARA.MWST_2);
   ParameterSchreiben(2, PARA.MWST_3);
   ParameterSchreiben(3, PARA.VONSUMMENDATUM);
@@ -157,8 +158,11 @@ void Speichern() {
   SchreibeStuecke(59, PARA.SCHEMAFORMAT[2]);
   for (int i = 1; i <= PARA.SCHEMADATEN.anzahl; ++i)
     ParameterSchreiben(static_cast<std::int16_t>(62 + i), PARA.SCHEMADATEN.wert(i));
-  PARADATEI.commit();
+  if (!g_speicherFehler) g_speicherFehler = PARADATEI.commit();
+  if (g_speicherFehler) PARADATEI.rollback();
   ParaSchliessen();
+  if (g_speicherFehler)
+    Meldung(Schreibfehler(PARADATEI, g_speicherFehler), "Die Einstellungen wurden nicht gespeichert.", "", "", 1, 0);
 }
 
 void Laden() {
@@ -275,5 +279,8 @@ void ParameterLesen(std::int16_t nr, rt::String<20>& stueck) {
     stueck = PARAREC.INHALT;
 }
 
-void ParameterSpeichern() { Nacheinander(g_speichernOffen); }
+bool ParameterSpeichern() {
+  Nacheinander(g_speichernOffen);
+  return g_speicherFehler == 0;
+}
 void ParameterLaden() { Nacheinander(g_ladenOffen); }

@@ -44,7 +44,10 @@ extern std::int16_t PARAZAEHLER;
 double MwstSatz(int schluessel);
 
 void ParameterLaden();
-void ParameterSpeichern();
+// False when "Para.dat" refused the save: the message has been shown, the file keeps the previous
+// set and PARA what it holds. A save asked for while another runs runs after it and gives the
+// result of the one running.
+bool ParameterSpeichern();
 
 // The steps of the two procedures.
 void ParaOeffnen();

@@ -141,8 +141,8 @@ bool Vorgabekontenanlegen() {
     KONTO.TEXTVORGABE[0] = k.textvorgabe;
     const int fehler = KONTODATEI.add();
     if (fehler != rt::isam::kNoError && fehler != rt::isam::kDuplicateKey) {
-      Meldung("Die Vorgabekonten konnten nicht angelegt werden - Fehlercode " + QString::number(fehler),
-              "Beim nächsten Start wird es erneut versucht.", "", "", 1, 0);
+      Meldung(Schreibfehler(KONTODATEI, fehler), "Die Vorgabekonten wurden nicht angelegt.",
+              "Beim nächsten Start wird es erneut versucht.", "", 0, 0);
       return false;
     }
   }
@@ -208,9 +208,22 @@ void Hauptprogramm() {
     platform::deleteLeftoversBeside(dokumente + platform::separator() + "Tavik.csv");
   }
 
-  if (BUCHUNGDATEI.isOpen() && BearbeitungWiederherstellen())
-    Meldung("Eine Buchung, die beim letzten Programmende gerade bearbeitet wurde,",
-            "ist wieder unter den gespeicherten Buchungen.", "", "", 1, 0);
+  if (BUCHUNGDATEI.isOpen()) {
+    switch (BearbeitungWiederherstellen()) {
+      case Wiederherstellen::Keine:
+        break;
+      case Wiederherstellen::Zurueck:
+        Meldung("Eine Buchung, die beim letzten Programmende gerade bearbeitet wurde,",
+                "ist wieder unter den gespeicherten Buchungen.", "", "", 1, 0);
+        break;
+      case Wiederherstellen::Fehlgeschlagen:
+        // It stays in the file; the next store or load for editing tries again.
+        Meldung(Schreibfehler(BUCHUNGDATEI, BuchungSpeichernFehler()),
+                "Eine Buchung, die beim letzten Programmende gerade bearbeitet wurde,",
+                "ist noch nicht wieder unter den gespeicherten Buchungen.", "", 0, 0);
+        break;
+    }
+  }
 
   TastenBelegen(2, 1, 0);
   if (ERSTSTART && Vorgabekontenanlegen()) platform::deleteFile(marke);

@@ -118,15 +118,16 @@ void TastaturAnwenden() {
 }
 
 // "OK" or F2: saves all parameters, applies the keyboard mode and tells the sums window and the
-// overview. False when an entry holds text that its picture rejected: saving now would store the
-// entry's old value as if it were what it shows.
+// overview. False when an entry holds text that its picture rejected (saving now would store the
+// entry's old value as if it were what it shows), or when "Para.dat" refused the save: the window
+// stays open with the input.
 bool Bestaetigen(Window& w) {
   if (const int feld = w.rejectedField()) {
     EingabefehlerMelden(w, feld, w.text(feld));
     w.giveFocus(feld);
     return false;
   }
-  ParameterSpeichern();
+  if (!ParameterSpeichern()) return false;
   TastaturAnwenden();
   post(EVENT_EinstellungenGeaendert, THREADSUMMEN);
   post(EV_Sized, THREADANZEIGE);

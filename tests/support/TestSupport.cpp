@@ -5,10 +5,14 @@
 #include "runtime/window/Window.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QMap>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -41,6 +45,23 @@ int runChildModeIfAsked(int argc, char** argv, bool* asked) {
   auto it = modes().find(name);
   if (it == modes().end()) return 99;
   return (*it)(args);
+}
+
+ReaderHold::ReaderHold(const QString& path) {
+  fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  // SQLite's shared lock: a read lock on the 510 bytes after its pending and reserved bytes.
+  struct flock l {};
+  l.l_type = F_RDLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0x40000002;
+  l.l_len = 510;
+  if (::fcntl(fd_, F_OFD_SETLK, &l) != 0) release();
+}
+
+void ReaderHold::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 QString selfPath() { return QCoreApplication::applicationFilePath(); }

@@ -33,6 +33,25 @@ using ChildMain = std::function<int(const QStringList& args)>;
 bool registerChildMode(const QString& name, ChildMain main);
 int runChildModeIfAsked(int argc, char** argv, bool* asked);
 
+// Holds a data file as a reader on another connection does while it reads: SQLite's shared lock on
+// the file, taken as an open-file-description lock on a descriptor of its own, which stands in the
+// way of this process's own connections too. While it is held, no write to the file can be
+// committed: the writer waits out its busy timeout and fails with code 5. Reads go on.
+// Release it only while the file's own connection reads nothing: closing the descriptor also drops
+// the locks that connection holds.
+class ReaderHold {
+ public:
+  explicit ReaderHold(const QString& path);
+  ~ReaderHold() { release(); }
+  ReaderHold(const ReaderHold&) = delete;
+  ReaderHold& operator=(const ReaderHold&) = delete;
+  bool held() const { return fd_ >= 0; }
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
 // Path of the running test program, for starting it again as a child.
 QString selfPath();
 

@@ -191,31 +191,49 @@ TEST_F(KontoBearbeitenTest, AbbruchAfterChangesLeavesFileAndRowUnchanged) {
   EXPECT_EQ(KONTOQUEUE.get(4)->NAME.clip(), "Miete");
 }
 
-// F2 in "Windows Erweitert" confirms with the text being typed; a write the file refuses is said and
-// the input stays.
+// F2 in "Windows Erweitert" confirms with the text being typed; a write the file refuses (a reader
+// on another connection holds it) is said and the input stays, for a changed and for a new account.
 TEST_F(KontoBearbeitenTest, F2ConfirmsWithTheTypedTextAndAFailedWriteKeepsTheInput) {
   chart();
   PARA.TASTATUR = 1;
-  ASSERT_TRUE(readAccount("8400"));
-  edit(8400, [&](Window& w) {
-    auto* name = qobject_cast<QLineEdit*>(w.widget(KB_NAME));
-    QTest::mouseClick(name, Qt::LeftButton);
-    settle();
-    name->selectAll();
-    QTest::keyClicks(name, "Honorare");
-    KONTODATEI.failNextWrite(rt::isam::kOtherError);
-    QTest::keyClick(name, Qt::Key_F2);
-    settle();
-    EXPECT_EQ(lastMessage(), "Das Konto konnte nicht gespeichert werden - Fehlercode 90 | Die Eingabe bleibt erhalten.");
-    EXPECT_EQ(name->text(), "Honorare");
-    click(w, KB_SPEICHERN);
-  });
-  ASSERT_TRUE(readAccount("8400"));
-  EXPECT_EQ(KONTO.NAME.clip(), "Honorare");
+  const std::string meldung = "Fehler beim Speichern in der Datei \"Konto.dat\" - Fehlercode 5 | "
+                              "Das Konto wurde nicht gespeichert. | Die Eingabe bleibt erhalten.";
+  for (const std::int32_t nummer : {8400, 0}) {
+    SCOPED_TRACE(nummer);
+    if (nummer)
+      ASSERT_TRUE(readAccount("8400"));
+    else
+      KONTODATEI.clear();
+    edit(nummer, [&](Window& w) {
+      if (!nummer) {
+        type(w, KB_NR, "8410");
+        click(w, KB_ART_1);
+        click(w, KB_R1 + 1);
+      }
+      auto* name = qobject_cast<QLineEdit*>(w.widget(KB_NAME));
+      QTest::mouseClick(name, Qt::LeftButton);
+      settle();
+      name->selectAll();
+      QTest::keyClicks(name, "Honorare");
+      auto hold = std::make_unique<testing_support::ReaderHold>(KONTOPFAD.clip());
+      ASSERT_TRUE(hold->held());
+      QTest::keyClick(name, Qt::Key_F2);
+      settle(10000);  // past the writer's wait for the reader
+      EXPECT_EQ(lastMessage(), meldung);
+      EXPECT_TRUE(w.isOpen());
+      EXPECT_EQ(name->text(), "Honorare");
+      EXPECT_EQ(w.text(KB_NR), nummer ? "8400" : "8410");
+      hold.reset();
+      click(w, KB_SPEICHERN);
+    });
+  }
+  EXPECT_EQ(fileNumbers(), "0000 0005 1780 4000 4400 4999 5000 8400 8410");
+  for (const char* nr : {"8400", "8410"}) {
+    ASSERT_TRUE(readAccount(nr));
+    EXPECT_EQ(KONTO.NAME.clip(), "Honorare");
+  }
 }
 
-// Another window reading an account while this one is open changes neither the input nor the
-// account that is rewritten.
 TEST_F(KontoBearbeitenTest, AReadByAnotherWindowMeanwhileDoesNotReachTheInput) {
   chart();
   ASSERT_TRUE(readAccount("4400"));

@@ -321,8 +321,23 @@ TEST_F(KontenListeTest, TheDeleteQuestionAnsweredBothWays) {
     EXPECT_TRUE(answers->shown()[0].withCancel);
     EXPECT_EQ(shown(w), "0000 0005 1780 4000 4400 4999 5000 8400");
 
+    // A deletion the file refuses (a reader on another connection holds it) is said; the account
+    // stays in the file and the list.
+    {
+      testing_support::ReaderHold hold(KONTOPFAD.clip());
+      ASSERT_TRUE(hold.held());
+      clickRow(w, 2);
+      click(w, KS_LOESCHEN);
+      settle(10000);  // past the writer's wait for the reader
+      ASSERT_EQ(answers->texts().size(), 3);
+      EXPECT_EQ(answers->texts()[2], "Fehler beim Speichern in der Datei \"Konto.dat\" - Fehlercode 5 | "
+                                     "Das Konto wurde nicht gelöscht.");
+      EXPECT_EQ(shown(w), "0000 0005 1780 4000 4400 4999 5000 8400");
+    }
+
     clickRow(w, 2);
     click(w, KS_LOESCHEN);
+    EXPECT_EQ(answers->texts().size(), 4);
     EXPECT_EQ(shown(w), "0000 1780 4000 4400 4999 5000 8400");
     EXPECT_EQ(w.focusField(), KS_NR);
   });

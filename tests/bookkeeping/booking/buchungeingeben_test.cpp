@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <functional>
 #include <vector>
 
 using namespace rt::win;
@@ -267,31 +268,118 @@ TEST_F(BuchungEingebenTest, ThePickListNarrowsAsTypedAndADoubleClickFillsTheCode
 }
 
 TEST_F(BuchungEingebenTest, AFailedStoreKeepsAnEditedBookingAndSaysSo) {
+  // The file closed under the form, and a reader on another connection holding it.
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "held by a reader");
+    resetEntry();
+    storeLoaded(5, "4000", 3);
+    openForm();
+    load(5);
+    ASSERT_TRUE(bookingNumbers().empty());
+    answers.reset();  // its hook goes before the next one comes
+    answers = std::make_unique<MessageAnswers>();
+    std::unique_ptr<testing_support::ReaderHold> hold;
+    if (closed) {
+      BUCHUNGDATEI.close();
+    } else {
+      hold = std::make_unique<testing_support::ReaderHold>(BUCHUNGPFAD.clip());
+      ASSERT_TRUE(hold->held());
+    }
+    click(BF_OK);
+    settle(10000);  // past the writer's wait for the reader
+    waitForStore();
+    EXPECT_EQ(findWindow("P26$WIN"), nullptr) << "nothing says \"Gespeichert\"";
+    EXPECT_EQ(answers->texts(),
+              QStringList{QString("Fehler beim Speichern in der Datei \"Buchung.dat\" - Fehlercode %1 | "
+                                  "Die Buchung wurde nicht gespeichert. | Die Eingabe bleibt erhalten.")
+                              .arg(closed ? rt::isam::kFileNotOpen : rt::isam::kAccessDenied)});
+    EXPECT_FALSE(answers->shown().first().withCancel);
+    EXPECT_EQ(CODE.clip(), "4000");
+    EXPECT_EQ(w.text(BF_TEXT_1), "Vortrag Februar");
+    EXPECT_EQ(w.text(BF_BRUTTO), "107,00");
+    EXPECT_TRUE(w.isEnabled(BF_OK));
+    EXPECT_TRUE(LETZTEBUCHUNG.isBlank());
+
+    if (closed)
+      ASSERT_EQ(BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite), 0);
+    else
+      hold->release();
+    click(BF_OK);
+    waitForStore();
+    ASSERT_EQ(bookingNumbers(), std::vector<std::int32_t>{1});
+    EXPECT_EQ(BUCHUNG.TEXT[0].clip(), "Vortrag Februar");
+    EXPECT_EQ(BUCHUNG.MWSTSATZ, 3);
+    EXPECT_TRUE(neutral());
+    std::int64_t geparkt = -1;
+    ASSERT_EQ(BUCHUNGDATEI.parkedCount(&geparkt), 0);
+    EXPECT_EQ(geparkt, 0);
+    w.close();
+    settle();
+    BUCHUNG.NR = 1;
+    ASSERT_EQ(BUCHUNGDATEI.get(BUCHUNG_KEYNR), 0);
+    ASSERT_EQ(BUCHUNGDATEI.remove(), 0);
+  }
+}
+
+// "   Löschen", a close request and Esc on a booking loaded for editing, while a reader on another
+// connection holds the file: the deletion is refused, said, and the booking stays in the form and
+// in the file (parked, so that the next start puts it back).
+TEST_F(BuchungEingebenTest, ADeletionTheFileRefusesKeepsTheLoadedBookingAndSaysSo) {
   storeLoaded(5, "4000", 3);
   openForm();
   load(5);
   ASSERT_TRUE(bookingNumbers().empty());
-  BUCHUNGDATEI.close();
-  click(BF_OK);
-  waitForStore();
-  ASSERT_EQ(answers->shown().size(), 1);
-  const QString text = answers->texts().first();
-  EXPECT_TRUE(text.startsWith("Die Buchung konnte nicht gespeichert werden - Fehlercode ")) << text.toStdString();
-  EXPECT_TRUE(text.endsWith(" | Die Eingabe bleibt erhalten.")) << text.toStdString();
-  EXPECT_FALSE(answers->shown().first().withCancel);
-  EXPECT_EQ(CODE.clip(), "4000");
-  EXPECT_EQ(w.text(BF_TEXT_1), "Vortrag Februar");
-  EXPECT_EQ(w.text(BF_BRUTTO), "107,00");
-  EXPECT_TRUE(w.isEnabled(BF_OK));
-  EXPECT_TRUE(LETZTEBUCHUNG.isBlank());
-
-  ASSERT_EQ(BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite), 0);
-  click(BF_OK);
-  waitForStore();
-  ASSERT_EQ(bookingNumbers(), std::vector<std::int32_t>{1});
-  EXPECT_EQ(BUCHUNG.TEXT[0].clip(), "Vortrag Februar");
-  EXPECT_EQ(BUCHUNG.MWSTSATZ, 3);
+  testing_support::ReaderHold hold(BUCHUNGPFAD.clip());
+  ASSERT_TRUE(hold.held());
+  const QString meldung = "Fehler beim Speichern in der Datei \"Buchung.dat\" - Fehlercode 5 | "
+                          "Die Buchung wurde nicht gelöscht. | Die Eingabe bleibt erhalten.";
+  const std::function<void()> wege[] = {
+      [&] { click(BF_ABBRUCH); },
+      [&] { w.topWidget()->close(); settle(); },
+      [&] { QTest::keyClick(edit(BF_TEXT_1), Qt::Key_Escape); settle(); },
+  };
+  int n = 0;
+  for (const auto& weg : wege) {
+    SCOPED_TRACE(n);
+    weg();
+    settle(10000);  // past the writer's wait for the reader
+    ASSERT_EQ(answers->texts().size(), ++n);
+    EXPECT_EQ(answers->texts().last(), meldung);
+    EXPECT_FALSE(neutral());
+    EXPECT_EQ(CODE.clip(), "4000");
+    EXPECT_EQ(w.text(BF_TEXT_1), "Vortrag Februar");
+    EXPECT_EQ(w.text(BF_TEXT_2), "Kunde Lenz");
+    EXPECT_EQ(w.text(BF_BRUTTO), "107,00");
+    EXPECT_TRUE(w.isEnabled(BF_OK));
+    std::int64_t geparkt = 0;
+    ASSERT_EQ(BUCHUNGDATEI.parkedCount(&geparkt), 0);
+    EXPECT_EQ(geparkt, 1);
+  }
+  // Once the reader has gone, "   Löschen" deletes it.
+  hold.release();
+  click(BF_ABBRUCH);
+  EXPECT_EQ(answers->texts().size(), n);
   EXPECT_TRUE(neutral());
+  std::int64_t geparkt = -1;
+  ASSERT_EQ(BUCHUNGDATEI.parkedCount(&geparkt), 0);
+  EXPECT_EQ(geparkt, 0);
+  EXPECT_TRUE(bookingNumbers().empty());
+}
+
+// A booking that cannot be taken out of the file for editing stays there, and the form stays empty.
+TEST_F(BuchungEingebenTest, ALoadTheFileRefusesLeavesTheBookingWhereItWas) {
+  storeLoaded(5, "4000", 3);
+  openForm();
+  testing_support::ReaderHold hold(BUCHUNGPFAD.clip());
+  ASSERT_TRUE(hold.held());
+  load(5);
+  settle(10000);
+  EXPECT_EQ(answers->texts(), QStringList{"Fehler beim Speichern in der Datei \"Buchung.dat\" - Fehlercode 5 | "
+                                          "Die Buchung kann nicht bearbeitet werden. | "
+                                          "Sie bleibt unverändert gespeichert."});
+  EXPECT_TRUE(neutral());
+  hold.release();
+  EXPECT_EQ(bookingNumbers(), std::vector<std::int32_t>{5});
 }
 
 TEST_F(BuchungEingebenTest, ARejectedAmountIsNeverStoredWithItsOldValue) {

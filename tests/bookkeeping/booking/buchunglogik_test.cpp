@@ -2,6 +2,8 @@
 #include "bookkeeping/common/Queues.h"
 #include "tests/bookkeeping/booking/Fixture.h"
 
+#include <algorithm>
+
 using rt::isam::AccessMode;
 
 namespace {
@@ -283,4 +285,39 @@ TEST_F(BookingLogicTest, AFailedStoreKeepsTheEntry) {
   ASSERT_EQ(BUCHUNGDATEI.open(AccessMode::ReadWriteDenyWrite), 0);
   EXPECT_EQ(BuchungSpeichern(), Speichern::Gespeichert);
   EXPECT_EQ(numbers(), std::vector<int>{1});
+}
+
+// A booking left parked by the last run whose return at start the file refused (a reader on another
+// connection held it) goes back before the next store, and before the next load for editing: neither
+// drops it, and the next number counts it.
+TEST_F(BookingLogicTest, ABookingThatCouldNotComeBackAtStartComesBackBeforeTheNextStoreOrLoad) {
+  account("4000", "K", 2, "Kfz-Kosten", 2);
+  book("K", 10, "Tanken");
+  book("K", 20, "Waschen");
+  for (bool laden : {false, true}) {
+    SCOPED_TRACE(laden ? "load" : "store");
+    GEWAEHLTEBUCHUNG = 2;
+    ASSERT_EQ(BuchungLadenFuerBearbeitung(), Laden::Geladen);  // parked, as a run that died left it
+    {
+      testing_support::ReaderHold hold(BUCHUNGPFAD.clip());
+      ASSERT_TRUE(hold.held());
+      EXPECT_EQ(BearbeitungWiederherstellen(), Wiederherstellen::Fehlgeschlagen);
+      EXPECT_EQ(BuchungSpeichernFehler(), rt::isam::kAccessDenied);
+    }
+    const std::vector<int> vorher = numbers();
+    ASSERT_EQ(std::count(vorher.begin(), vorher.end(), 2), 0);
+    if (laden) {
+      GEWAEHLTEBUCHUNG = 1;
+      ASSERT_EQ(BuchungLadenFuerBearbeitung(), Laden::Geladen);
+      EXPECT_TRUE(BearbeitungVerwerfen());
+      EXPECT_EQ(numbers(), (std::vector<int>{2, 3}));
+    } else {
+      EXPECT_EQ(book("K", 30, "Parken"), 3);
+      EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
+    }
+    BUCHUNG.NR = 2;
+    ASSERT_EQ(BUCHUNGDATEI.get(BUCHUNG_KEYNR), 0);
+    EXPECT_EQ(BUCHUNG.TEXT[0].clip(), "Waschen");
+    EXPECT_EQ(BearbeitungWiederherstellen(), Wiederherstellen::Keine);
+  }
 }

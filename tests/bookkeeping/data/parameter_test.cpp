@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <memory>
 
 using testing_support::MessageAnswers;
 using testing_support::TempFolder;
@@ -302,4 +303,42 @@ TEST_F(ParameterTest, AFileThatCannotBeOpenedShowsTheCodeAndEndsTheProgram) {
   PARADATEI.close();
   EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), "geladen");
   EXPECT_EQ(child.exitCode(), 0);
+}
+
+// A save that "Para.dat" refuses (a reader on another connection holds it, or a write fails on the
+// way) is said with the file and the code; the file keeps the previous set whole, PARA what it holds,
+// and the next save writes it.
+TEST_F(ParameterTest, ARefusedSaveIsSaidAndLeavesThePreviousSet) {
+  PARA.MWST_2 = 19;
+  PARA.NAME = "Anna Berger";
+  ASSERT_TRUE(ParameterSpeichern());
+  const std::map<int, QString> vorher = stored();
+  for (bool lesend : {true, false}) {
+    SCOPED_TRACE(lesend ? "held by a reader" : "a write fails");
+    PARA.MWST_2 = 16;
+    PARA.NAME = "Anna Berger-Lenz";
+    MessageAnswers answers;
+    std::unique_ptr<testing_support::ReaderHold> hold;
+    if (lesend) {
+      hold = std::make_unique<testing_support::ReaderHold>(PARAPFAD.clip());
+      ASSERT_TRUE(hold->held());
+    } else {
+      PARADATEI.failNextWrite(rt::isam::kOtherError);  // the save's first write, as on a full disk
+    }
+    EXPECT_FALSE(ParameterSpeichern());
+    EXPECT_EQ(answers.texts(), QStringList{QString("Fehler beim Speichern in der Datei \"Para.dat\" - Fehlercode %1 | "
+                                                   "Die Einstellungen wurden nicht gespeichert.")
+                                               .arg(lesend ? rt::isam::kAccessDenied : rt::isam::kOtherError)});
+    hold.reset();
+    EXPECT_EQ(stored(), vorher);
+    EXPECT_EQ(PARA.MWST_2, 16);
+    EXPECT_EQ(PARA.NAME.clip(), "Anna Berger-Lenz");
+  }
+  MessageAnswers answers;
+  EXPECT_TRUE(ParameterSpeichern());
+  EXPECT_TRUE(answers.texts().isEmpty());
+  EXPECT_EQ(stored().at(1), QString("16").leftJustified(20));
+  PARA = PARA_T{};
+  ParameterLaden();
+  EXPECT_EQ(PARA.NAME.clip(), "Anna Berger-Lenz");
 }

@@ -402,10 +402,11 @@ int dieWhileEditing(const QStringList& args) {
   return 4;
 }
 TAVIK_CHILD_MODE("bearbeiten", dieWhileEditing);
-}  // namespace
 
-TEST_F(StartupTest, ABookingBeingEditedWhenTheProgramDiedComesBack) {
-  marker();
+
+// A data folder after a first start, with booking 1 stored, then loaded for editing by a run that
+// died there.
+void bookingLeftBeingEdited(const QString& data) {
   start("");
   BUCHUNGPFAD = data + "Buchung.dat";
   ASSERT_EQ(BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite), 0);
@@ -422,7 +423,21 @@ TEST_F(StartupTest, ABookingBeingEditedWhenTheProgramDiedComesBack) {
   child.start(testing_support::selfPath(), {"--child=bearbeiten", data});
   ASSERT_TRUE(child.waitForFinished(30000));
   ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.exitCode();
+}
+}  // namespace
 
+// A booking being edited when the program died comes back at the next start. A start at which the
+// file refuses its return (a reader on another connection holds it) says so; it stays in the file.
+TEST_F(StartupTest, ABookingBeingEditedWhenTheProgramDiedComesBack) {
+  marker();
+  ASSERT_NO_FATAL_FAILURE(bookingLeftBeingEdited(data));
+  {
+    testing_support::ReaderHold hold(data + "Buchung.dat");
+    ASSERT_TRUE(hold.held());
+    EXPECT_EQ(start("").messages, QStringList{"Fehler beim Speichern in der Datei \"Buchung.dat\" - Fehlercode 5 | "
+                                              "Eine Buchung, die beim letzten Programmende gerade bearbeitet wurde, | "
+                                              "ist noch nicht wieder unter den gespeicherten Buchungen."});
+  }
   const StartResult r = start("");
   EXPECT_EQ(r.messages, QStringList{"Eine Buchung, die beim letzten Programmende gerade bearbeitet wurde, | "
                                     "ist wieder unter den gespeicherten Buchungen."});
@@ -433,4 +448,48 @@ TEST_F(StartupTest, ABookingBeingEditedWhenTheProgramDiedComesBack) {
   EXPECT_EQ(BUCHUNG.BRUTTO, rt::Cents::fromReal(59.5));
   BUCHUNGDATEI.close();
   EXPECT_TRUE(start("").messages.isEmpty());  // told once
+}
+
+// Writes of the start and the close-down that a file refuses (a reader on another connection holds
+// it) are said with the file and the code; what they were to write is kept for another try.
+TEST_F(StartupTest, WritesRefusedAtStartAndCloseDownAreSaid) {
+  marker();
+  ASSERT_TRUE(start("").frameOpened);
+  const QString refused = "Fehler beim Speichern in der Datei \"%1\" - Fehlercode 5 | ";
+
+  // The parameters, saved once the frame is open and again at close-down.
+  {
+    const QByteArray vorher = [&] {
+      QFile f(data + "Para.dat");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    testing_support::ReaderHold hold(data + "Para.dat");
+    ASSERT_TRUE(hold.held());
+    const StartResult r = start("");
+    EXPECT_TRUE(r.frameOpened);
+    const QString para = refused.arg("Para.dat") + "Die Einstellungen wurden nicht gespeichert.";
+    EXPECT_EQ(r.messages, (QStringList{para, para}));
+    QFile f(data + "Para.dat");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), vorher);
+  }
+
+  // The default accounts of a first start over an empty accounts file: the marker stays, and the
+  // next start seeds them.
+  KONTOPFAD = data + "Konto.dat";
+  ASSERT_EQ(KONTODATEI.create(), 0);
+  marker();
+  {
+    testing_support::ReaderHold hold(data + "Konto.dat");
+    ASSERT_TRUE(hold.held());
+    const StartResult r = start("");
+    EXPECT_TRUE(r.frameOpened);
+    EXPECT_EQ(r.messages, QStringList{refused.arg("Konto.dat") + "Die Vorgabekonten wurden nicht angelegt. | "
+                                                                 "Beim nächsten Start wird es erneut versucht."});
+  }
+  EXPECT_TRUE(accounts(data + "Konto.dat").empty());
+  EXPECT_TRUE(QFile::exists(data + "Start.inf"));
+  EXPECT_TRUE(start("").messages.isEmpty());
+  EXPECT_EQ(accounts(data + "Konto.dat"), kDefaults);
+  EXPECT_FALSE(QFile::exists(data + "Start.inf"));
 }

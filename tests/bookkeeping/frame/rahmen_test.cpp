@@ -172,6 +172,28 @@ TEST_F(RahmenTest, TheChosenMonthAgainAndAYearChangeSaveAndRebuildTheLists) {
   overview.close();
 }
 
+// A period chosen while "Para.dat" is held by a reader on another connection: the refused save is
+// said, the lists show the chosen period all the same, and the file keeps the previous one.
+TEST_F(RahmenTest, APeriodTheFileRefusesToSaveIsSaidAndShownAllTheSame) {
+  MessageAnswers answers;
+  openFrame(datum(2023, 3, 1), datum(2023, 3, 31));
+  click(FELD_MONAT_1 + 2);  // saved once, so that the file holds March
+  {
+    testing_support::ReaderHold hold(PARAPFAD.clip());
+    ASSERT_TRUE(hold.held());
+    testing_support::clickOn(WinMain.widget(FELD_QUARTAL_1 + 1));
+    settle(10000);  // past the writer's wait for the reader
+  }
+  EXPECT_EQ(answers.texts(), QStringList{"Fehler beim Speichern in der Datei \"Para.dat\" - Fehlercode 5 | "
+                                         "Die Einstellungen wurden nicht gespeichert."});
+  EXPECT_EQ(chosenField(), FELD_QUARTAL_1 + 1);
+  EXPECT_EQ(PARA.VONSUMMENDATUM, datum(2023, 4, 1));
+  PARA = PARA_T{};
+  ParameterLaden();
+  EXPECT_EQ(PARA.VONSUMMENDATUM, datum(2023, 3, 1));
+  EXPECT_EQ(PARA.BISSUMMENDATUM, datum(2023, 3, 31));
+}
+
 TEST_F(RahmenTest, TheStoredPeriodShowsAsMonthQuarterOrYear) {
   struct Case {
     const char* name;

@@ -207,6 +207,38 @@ TEST_F(EinstellungenTest, OkSavesEverythingAndTellsTheSumsWindowAndTheOverviewOn
   EXPECT_EQ(PARA.NAME.clip(), "Erika Muster");
 }
 
+// OK while "Para.dat" is held by a reader on another connection: the refused save is said, the
+// window stays open with what was typed, nobody is told; the next OK saves it.
+TEST_F(EinstellungenTest, ASaveTheFileRefusesKeepsTheWindowOpenWithTheInput) {
+  standIns();
+  const QByteArray before = bytes(PARAPFAD.clip());
+  settings([&](Window& w) {
+    type(w, EF_MWST_4, "5,5");
+    type(w, EF_STRASSE, "Hauptstraße 7");
+    {
+      testing_support::ReaderHold hold(PARAPFAD.clip());
+      ASSERT_TRUE(hold.held());
+      click(w, EF_SPEICHERN);
+      settle(10000);  // past the writer's wait for the reader
+    }
+    EXPECT_EQ(answers->texts(), QStringList{"Fehler beim Speichern in der Datei \"Para.dat\" - Fehlercode 5 | "
+                                            "Die Einstellungen wurden nicht gespeichert."});
+    EXPECT_TRUE(w.isOpen());
+    EXPECT_EQ(w.text(EF_MWST_4).trimmed(), "5,50");
+    EXPECT_EQ(w.text(EF_STRASSE), "Hauptstraße 7");
+    EXPECT_TRUE(anSummen.empty());
+    EXPECT_TRUE(anAnzeige.empty());
+    EXPECT_EQ(bytes(PARAPFAD.clip()), before);
+    click(w, EF_SPEICHERN);
+  });
+  EXPECT_EQ(answers->texts().size(), 1);
+  EXPECT_EQ(anSummen, std::vector<int>{EVENT_EinstellungenGeaendert});
+  PARA = PARA_T{};
+  ParameterLaden();
+  EXPECT_EQ(PARA.MWST_4, 5.5);
+  EXPECT_EQ(PARA.STRASSE.clip(), "Hauptstraße 7");
+}
+
 TEST_F(EinstellungenTest, ARateThatItsPictureRejectsIsNeitherSavedNorConfirmed) {
   standIns();
   const QByteArray before = bytes(PARAPFAD.clip());
