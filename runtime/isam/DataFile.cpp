@@ -21,8 +21,13 @@ constexpr const char* kRowColumn = "ID";
 
 std::string sqlName(const std::string& name) { return '"' + name + '"'; }
 
+// Opens a connection for use on one thread at a time, without the library's locks around every
+// call. The first call, before the library starts, also switches off its memory statistics, which
+// take a lock of the whole process on every allocation.
 int openConnection(const std::string& path, int flags, sqlite3** db) {
-  return sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
+  return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* suffix = "") {
@@ -1189,7 +1194,7 @@ namespace rt::isam {
 sqlite3* DataFile::readerConnection() const {
   if (!db_) return nullptr;
   sqlite3* db = nullptr;
-  int rc = openConnection(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &db);
+  int rc = openConnection(path_, SQLITE_OPEN_READONLY, &db);
   if (rc == SQLITE_OK && password_) {
     const std::string key = cipherKey(keyedEarlier_);
     rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
