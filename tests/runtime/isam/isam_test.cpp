@@ -964,7 +964,7 @@ TEST(DataFileTest, ARangeReadGivesTheWalksRecordsInTheWalksOrder) {
       ASSERT_EQ(file.next(), kNoError);  // the walk reads on after the record it read last
       EXPECT_EQ(P.NR, walkedTo + 7);
       std::vector<int> nrs;
-      for (const Probe& p : records) nrs.push_back(p.NR);
+      for (const Probe& p : records) nrs.push_back(+p.NR);
       EXPECT_EQ(nrs, walk(von, bis, descending));
       EXPECT_GT(nrs.size(), mindestens);
     }
