@@ -1,8 +1,12 @@
 #pragma once
-// The data the benchmarks that drive the whole program work on: a year (2026) of bookings in
-// scattered date order (the order of the date key hops all over the file), 5 income accounts, 50
-// expense accounts and a VAT account; every third booking income (VAT keys 1 to 5 in turn), one in
-// 20 a VAT prepayment, the others expenses over the 50 accounts; December as the period.
+// The data the benchmarks that drive the whole program work on, 5 income accounts, 50 expense
+// accounts and a VAT account; every third booking income (VAT keys 1 to 5 in turn), one in 20 a VAT
+// prepayment, the others expenses over the 50 accounts; December 2026 as the period. Two kinds:
+//   - stress files: one year (2026) of bookings in scattered date order (the order of the date key
+//     hops all over the file), vorrat(n) with n > 0;
+//   - books as users keep them: ten years (2017 to 2026) of n bookings each, vorrat(-n): four in
+//     five stored in date order, one in five stored late (60 days after its date, among the
+//     bookings of then).
 //
 // Making a million bookings takes a while, so the files are made once and kept below
 // /tmp/tavik-bench-fixtures (or $TAVIK_BENCH_FIXTURES) for later runs; a benchmark works on a copy.
@@ -15,9 +19,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace jahresdaten {
 
@@ -26,11 +33,13 @@ constexpr int kAusgabenKonten = 50;
 
 inline QString datenordner(const QString& appdata) { return appdata + "/Dolmix/Tavik/"; }
 
-// The booking with index i (0-based) of the fixture, in BUCHUNG.
-inline void buchung(int i) {
+constexpr int kJahre = 10;
+
+// The booking with index i (0-based) of the fixture, dated `tag`, in BUCHUNG.
+inline void buchung(int i, rt::Day tag) {
   BUCHUNGDATEI.clear();
   BUCHUNG.NR = i + 1;
-  BUCHUNG.DATUM = rt::dateOf(rt::yearStart(kJahr) + static_cast<int>((i * 7919LL) % 365));
+  BUCHUNG.DATUM = rt::dateOf(tag);
   BUCHUNG.TEXT[0] = "Rechnung " + std::to_string(i) + " Bürobedarf";
   BUCHUNG.TEXT[1] = i % 7 ? "" : "Lieferant Schmidt & Söhne GmbH";
   BUCHUNG.BRUTTO = rt::Cents(11900 + i % 1000 * 100);
@@ -48,6 +57,28 @@ inline void buchung(int i) {
     BUCHUNG.MWSTSATZ = 2;
     BUCHUNG.KONTO = std::to_string(4000 + i % kAusgabenKonten);
   }
+}
+
+// The days of the bookings in the order they are stored: n > 0 scattered over 2026; n < 0 ten years
+// of -n each, in date order but every fifth stored 60 days late.
+inline std::vector<rt::Day> tage(int n) {
+  std::vector<rt::Day> out;
+  if (n > 0) {
+    for (int i = 0; i < n; ++i) out.push_back(rt::yearStart(kJahr) + static_cast<int>((i * 7919LL) % 365));
+    return out;
+  }
+  std::vector<std::pair<rt::Day, rt::Day>> gespeichert;  // (stored on, dated)
+  for (int jahr = kJahr - kJahre + 1; jahr <= kJahr; ++jahr) {
+    const int tageImJahr = rt::yearEnd(jahr) - rt::yearStart(jahr) + 1;
+    for (int i = 0; i < -n; ++i) {
+      const rt::Day tag = rt::yearStart(jahr) + static_cast<int>(static_cast<long long>(i) * tageImJahr / -n);
+      gespeichert.emplace_back(i % 5 == 4 ? tag + 60 : tag, tag);
+    }
+  }
+  std::stable_sort(gespeichert.begin(), gespeichert.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& g : gespeichert) out.push_back(g.second);
+  return out;
 }
 
 inline bool anlegen(const QString& appdata, int buchungen) {
@@ -72,8 +103,9 @@ inline bool anlegen(const QString& appdata, int buchungen) {
   KONTODATEI.close();
   if (!ok || BUCHUNGDATEI.create() || BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite)) return false;
   BUCHUNGDATEI.begin();
-  for (int i = 0; i < buchungen && ok; ++i) {
-    buchung(i);
+  const std::vector<rt::Day> alle = tage(buchungen);
+  for (std::size_t i = 0; i < alle.size() && ok; ++i) {
+    buchung(static_cast<int>(i), alle[i]);
     ok = BUCHUNGDATEI.add() == 0;
   }
   BUCHUNGDATEI.commit();
@@ -86,13 +118,14 @@ inline bool anlegen(const QString& appdata, int buchungen) {
   return ok;
 }
 
-// The kept data folder (appdata with Dolmix/Tavik below it) with `buchungen` bookings; "" when it
-// cannot be made.
+// The kept data folder (appdata with Dolmix/Tavik below it) with the bookings of tage(buchungen);
+// "" when it cannot be made.
 inline QString vorrat(int buchungen) {
   const QString wurzel = qEnvironmentVariableIsEmpty("TAVIK_BENCH_FIXTURES")
                              ? QStringLiteral("/tmp/tavik-bench-fixtures")
                              : qEnvironmentVariable("TAVIK_BENCH_FIXTURES");
-  const QString ziel = wurzel + "/jahr-" + QString::number(buchungen);
+  const QString ziel = wurzel + (buchungen > 0 ? "/jahr-" + QString::number(buchungen)
+                                               : "/zehn-jahre-" + QString::number(-buchungen));
   if (QFile::exists(ziel + "/fertig")) return ziel;
   std::fprintf(stderr, "making %d bookings in %s (kept for later runs)\n", buchungen, qPrintable(ziel));
   QDir(ziel).removeRecursively();

@@ -71,8 +71,7 @@ bool fill() {
   const rt::Day jan1 = rt::dayNumber(2026, 1, 1);
   for (int i = 0; i < kRows; ++i) {
     // The year's fixture booking, with 274 a day: the 100,000 lie within 2026 in date order.
-    jahresdaten::buchung(i);
-    BUCHUNG.DATUM = rt::dateOf(jan1 + i / 274);
+    jahresdaten::buchung(i, jan1 + i / 274);
     if (BUCHUNGDATEI.add() != 0) return false;
   }
   return BUCHUNGDATEI.commit() == 0;

@@ -3,7 +3,14 @@
 // whole table (stored order, fresh connection) in the same run; and the longest time the window's
 // date of the booking being read stood unchanged while the export ran. Data and the export file lie
 // in a temporary folder below /tmp.
+//
+// BM_SpeichernWaehrendExport: the export of the year of 1,000,000 bookings (bench/Jahresdaten.h)
+// while, every 100 ms, a booking is stored and another deleted as the booking form does between the
+// export's steps; reported: how many of those writes failed and the longest a write waited for its
+// turn. Run it on one CPU to see the worst case: taskset -c 0 ./bench/csv_bench
+// --benchmark_filter=Speichern.
 
+#include "bench/Jahresdaten.h"
 #include "bench/Drivers.h"
 #include "bookkeeping/data/Dateien.h"
 #include "bookkeeping/data/Parameter.h"
@@ -126,6 +133,59 @@ void BM_CsvDatenexport(benchmark::State& state) {
   KONTODATEI.close();
 }
 BENCHMARK(BM_CsvDatenexport)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_SpeichernWaehrendExport(benchmark::State& state) {
+  constexpr int kGross = 1000000;
+  const QString vorrat = jahresdaten::vorrat(kGross);
+  const QString appdata = folder().filePath("gross");
+  if (vorrat.isEmpty() || !jahresdaten::kopieren(vorrat, appdata)) return state.SkipWithError("no data");
+  qputenv("TAVIK_FOLDER_PERSONAL", folder().path().toUtf8());
+  rt::Collation::set(rt::kGermanOrder, rt::kGermanCasePairs);
+  KONTOPFAD = jahresdaten::datenordner(appdata) + "Konto.dat";
+  BUCHUNGPFAD = jahresdaten::datenordner(appdata) + "Buchung.dat";
+  if (KONTODATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite) ||
+      BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite))
+    return state.SkipWithError("cannot open the data files");
+  PARA.MWST_2 = 19;
+  PARA.MWST_3 = 7;
+  int geschrieben = 0, fehlgeschlagen = 0, letzterFehler = 0, nr = 2 * kGross;
+  double laengsteWartezeit = 0;
+  QElapsedTimer seitTakt;
+  QTimer takt;
+  QObject::connect(&takt, &QTimer::timeout, [&] {
+    laengsteWartezeit = std::max(laengsteWartezeit, static_cast<double>(seitTakt.nsecsElapsed()) / 1e6 - 100);
+    seitTakt.start();
+    const BUCHUNG_T gemerkt = BUCHUNG;
+    jahresdaten::buchung(nr++, rt::dayNumber(jahresdaten::kJahr, 7, 1));
+    const std::int32_t neu = BUCHUNG.NR;
+    int code = BUCHUNGDATEI.add();  // a new booking, among those not yet exported
+    BUCHUNG.NR = neu;
+    if (code == 0 && (code = BUCHUNGDATEI.get(BUCHUNG_KEYNR)) == 0) code = BUCHUNGDATEI.remove();  // and deleted
+    BUCHUNG = gemerkt;
+    ++geschrieben;
+    if (code != 0) {
+      ++fehlgeschlagen;
+      letzterFehler = code;
+    }
+  });
+  for (auto _ : state) {
+    seitTakt.start();
+    takt.start(100);
+    QElapsedTimer t;
+    t.start();
+    const int anzahl = exportieren();
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    takt.stop();
+    if (anzahl < kGross) return state.SkipWithError("the export did not write every booking");
+  }
+  state.counters["writes"] = geschrieben;
+  state.counters["writes_failed"] = fehlgeschlagen;
+  state.counters["last_failure_code"] = letzterFehler;
+  state.counters["longest_wait_ms"] = laengsteWartezeit;
+  BUCHUNGDATEI.close();
+  KONTODATEI.close();
+}
+BENCHMARK(BM_SpeichernWaehrendExport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
-// Start to ready: the program started as the user starts it, on a year of 100,000 and of 1,000,000
-// bookings (bench/Jahresdaten.h), until its lists are shown and "berechne ..." is gone. In the same
-// run, as baselines:
+// Start to ready: the program started as the user starts it, until its lists are shown and
+// "berechne ..." is gone, on the files of bench/Jahresdaten.h: ten years of 3,000 and of 30,000
+// bookings a year (argument -3000, -30000) and a year of 100,000 and of 1,000,000 scattered
+// bookings. In the same run, as baselines:
 //   - an empty Qt MDI program with three sub-windows, started the same way, until it is painted;
-//   - a raw sequential read of the whole bookings table (all columns, stored order, same key and
-//     page size) on a fresh connection.
-// Reported: start to first paint, start to ready, the ready time over the empty program's paint,
-// (ready - first paint) over the raw read, and the program's peak memory (VmHWM) when ready.
+//   - the raw read of the year's rows on a fresh connection (all columns, same key and page size):
+//     for the one-year files the whole table in stored order, for the ten-year files the year's
+//     rows through the date index.
+// The floor of the wait is the longer of the two. Reported: start to first paint, start to ready,
+// the first paint over the empty program's paint, (ready - first paint) over the floor, and the
+// program's peak memory (VmHWM) when ready.
 // Both programs are this benchmark in a child mode, offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 // Run: start_bench [--benchmark_filter=...]
@@ -31,6 +34,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -72,11 +77,24 @@ int kind(int argc, char** argv, bool leer) {
   return 1;  // ended without being ready
 }
 
-// The whole bookings table in stored order with every column, on a fresh connection.
-double rohLesen(const QString& appdata, int* zeilen) {
+// The year's rows with every column, on a fresh connection: the whole table in stored order, or
+// (`jahrAllein`) the rows of 2026 through the date index.
+double rohLesen(const QString& appdata, bool jahrAllein, int* zeilen) {
   BUCHUNGPFAD = jahresdaten::datenordner(appdata) + "Buchung.dat";
   if (BUCHUNGDATEI.open(rt::isam::AccessMode::ReadWriteDenyNone)) return -1;
-  const double ms = sequentiellLesen(zeilen);
+  sqlite3* db = BUCHUNGDATEI.readerConnection();
+  sqlite3_stmt* scan = nullptr;
+  const std::string jahr = "SELECT * FROM \"BUCHUNG\" INDEXED BY \"BUCHUNG_KEYDATUM\" WHERE \"DATUM\" BETWEEN " +
+                           std::to_string(std::int64_t{jahresdaten::kJahr} << 16) + " AND " +
+                           std::to_string((std::int64_t{jahresdaten::kJahr} << 16) | 0xFFFF) +
+                           " ORDER BY \"DATUM\", \"NR\"";
+  sqlite3_prepare_v2(db, jahrAllein ? jahr.c_str() : "SELECT * FROM \"BUCHUNG\"", -1, &scan, nullptr);
+  QElapsedTimer t;
+  t.start();
+  *zeilen = rawScan(scan);
+  const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  sqlite3_finalize(scan);
+  sqlite3_close(db);
   BUCHUNGDATEI.close();
   return ms;
 }
@@ -92,9 +110,10 @@ double last1() {
 
 void BM_StartBisBereit(benchmark::State& state) {
   const int buchungen = static_cast<int>(state.range(0));
+  const int imJahr = buchungen > 0 ? buchungen : -buchungen;
   const QString vorrat = jahresdaten::vorrat(buchungen);
   static QTemporaryDir lauf("/tmp/tavik-start-bench-XXXXXX");
-  const QString appdata = lauf.filePath(QString::number(buchungen));
+  const QString appdata = lauf.filePath(QString::number(buchungen).replace('-', 'z'));
   if (vorrat.isEmpty() || !jahresdaten::kopieren(vorrat, appdata)) return state.SkipWithError("no data");
   double leer = 0, gemalt = 0, bereit = 0, roh = 0, last = 0;
   long spitze = 0;
@@ -103,8 +122,8 @@ void BM_StartBisBereit(benchmark::State& state) {
     last += last1();
     const Start l = starten("--leeres-mdi", appdata);
     const Start t = starten("--tavik", appdata);
-    const double r = rohLesen(appdata, &zeilen);
-    if (l.gemalt < 0 || t.bereit < 0 || t.gemalt < 0 || r < 0 || zeilen != buchungen) {
+    const double r = rohLesen(appdata, buchungen < 0, &zeilen);
+    if (l.gemalt < 0 || t.bereit < 0 || t.gemalt < 0 || r < 0 || zeilen != imJahr) {
       state.SkipWithError("a program did not get ready, or the raw read failed");
       return;
     }
@@ -120,12 +139,12 @@ void BM_StartBisBereit(benchmark::State& state) {
   state.counters["first_paint_ms"] = gemalt / n;
   state.counters["ready_ms"] = bereit / n;
   state.counters["raw_read_ms"] = roh / n;
-  state.counters["ready_per_empty"] = bereit / leer;
-  state.counters["after_paint_per_raw"] = (bereit - gemalt) / roh;
+  state.counters["paint_per_empty"] = gemalt / leer;
+  state.counters["after_paint_per_floor"] = (bereit - gemalt) / std::max(roh, leer);
   state.counters["peak_MiB"] = static_cast<double>(spitze) / 1024;
   state.counters["load1"] = last / n;
 }
-BENCHMARK(BM_StartBisBereit)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartBisBereit)->Arg(-3000)->Arg(-30000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -120,9 +120,10 @@ void ListenNeu() {
     WinAnzeige.hide(FELD_NRAUSGANG);
     WinAnzeige.show(FELD_BERECHNE);
   }
-  // A refill that reads the whole year shows "berechne ..." and the growing lists' models every
-  // 50 ms or so and lets the screen and the other threads go on meanwhile (the booking form takes
-  // typing while the year is read); it starts only once the frame and its windows are painted.
+  // A refill that reads the whole year shows "berechne ..." and lets the screen have its turn before
+  // the year is read in one call, so that the frame and its windows are painted first; then it shows
+  // the growing lists' models every 50 ms or so and lets the other threads go on meanwhile (the
+  // booking form takes typing while the lists are filled).
   ListenNeuBerechnen([] {
     WinAnzeige.showVariables();
     yieldThread();

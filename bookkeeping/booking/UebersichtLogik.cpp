@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <future>
 
 SUMMEN_T SUMMEN;
 rt::DATE BUCHUNGSUCHENVON{};
@@ -30,16 +29,16 @@ struct Jahreskopie {
   bool gueltig = false;
   int jahr = 0;
   std::uint64_t stand = 0;  // the file's revision that the rows reflect
-  rt::UnfilledVector<JAHRESZEILE_T> zeilen;
-  std::vector<std::string> texte;  // the list texts; the last store takes those of rows read later
+  std::vector<JAHRESZEILE_T> zeilen;
+  std::string texte;  // the list texts of the rows
 };
 Jahreskopie g_kopie;
 long g_gelesen = 0;
 int g_taktZeilen = 256;
 int g_taktMs = 50;
 
-// The booking of a row as the copy keeps it, its list text appended to store `speicher`.
-JAHRESZEILE_T Jahreszeile(const BUCHUNG_T& b, std::int64_t zeile, std::size_t speicher, std::string& text) {
+// The booking of a row as the copy keeps it, its list text appended to `text`.
+JAHRESZEILE_T Jahreszeile(const BUCHUNG_T& b, std::int64_t zeile, std::string& text) {
   const BUCHUNGSZEILE_T liste = BuchungsZeile(b);
   const std::string_view t = liste.TEXT.bytes();
   const JAHRESZEILE_T z{zeile,
@@ -51,20 +50,19 @@ JAHRESZEILE_T Jahreszeile(const BUCHUNG_T& b, std::int64_t zeile, std::size_t sp
                         b.NR,
                         static_cast<std::uint32_t>(text.size()),
                         static_cast<std::uint8_t>(t.size()),
-                        static_cast<std::uint8_t>(speicher),
                         b.ART};
   text += t;
   return z;
 }
 
 JAHRESZEILE_T ZeileAusPuffer() {
-  return Jahreszeile(BUCHUNG, BUCHUNGDATEI.currentRow(), g_kopie.texte.size() - 1, g_kopie.texte.back());
+  return Jahreszeile(BUCHUNG, BUCHUNGDATEI.currentRow(), g_kopie.texte);
 }
 
 BUCHUNGSZEILE_T Listenzeile(const JAHRESZEILE_T& z) {
   BUCHUNGSZEILE_T liste;
   liste.DATUM = z.DATUM;
-  liste.TEXT.assignBytes(std::string_view(g_kopie.texte[z.TEXTSPEICHER]).substr(z.TEXTSTELLE, z.TEXTLAENGE));
+  liste.TEXT.assignBytes(std::string_view(g_kopie.texte).substr(z.TEXTSTELLE, z.TEXTLAENGE));
   liste.BETRAG = z.BRUTTO;
   liste.NR = z.NR;
   return liste;
@@ -120,7 +118,7 @@ void JahrLesen(Aufnahme& aufnahme, const std::function<void()>& zwischendurch) {
     BUCHUNG = puffer;
     BUCHUNGDATEI.restoreWalk(walk);
   };
-  g_kopie = Jahreskopie{true, aufnahme.jahr, BUCHUNGDATEI.revision(), {}, {std::string()}};
+  g_kopie = Jahreskopie{true, aufnahme.jahr, BUCHUNGDATEI.revision(), {}, {}};
   if (zwischendurch) zwischendurch();
   auto zuletzt = Clock::now();
   BUCHUNG.NR = 0;
@@ -139,89 +137,24 @@ void JahrLesen(Aufnahme& aufnahme, const std::function<void()>& zwischendurch) {
   }
 }
 
-// The bookings of a year as the parallel read gives them: 0 or the code of the failed read.
-struct Jahreszeilen {
-  int code = 0;
-  rt::UnfilledVector<JAHRESZEILE_T> zeilen;
-  std::vector<std::string> texte;  // one store for each reading thread, and one for later rows
-};
-
-// Reads the bookings of the year, the order from the date key, then the bookings in stored order on
-// several connections at once, which reads each page of the file once instead of hopping between
-// them in date order. Leaves the file's state alone, so that it may run on a thread of its own.
-Jahreszeilen JahrParallelLesen(int jahr, const std::function<void()>& warten) {
-  BUCHUNG_T von{}, bis{};
-  von.DATUM = rt::dateOf(rt::yearStart(jahr));
-  von.NR = INT32_MIN;
-  bis.DATUM = rt::dateOf(rt::yearEnd(jahr));
-  bis.NR = INT32_MAX;
-  Jahreszeilen gelesen;
-  auto& zeilen = gelesen.zeilen;
-  auto& texte = gelesen.texte;
-  std::vector<std::uint8_t> genommen;
-  gelesen.code = BUCHUNGDATEI.readRangeApart(
-      BUCHUNG_KEYDATUM, &von, &bis, true,
-      [&](std::size_t anzahl, int faeden) {
-        // The rows are written where the reading threads put them; the text stores have room for
-        // the longest texts, which costs address space only.
-        zeilen.resize(anzahl);
-        genommen.assign(anzahl, 0);
-        texte.assign(static_cast<std::size_t>(faeden) + 1, std::string());
-        for (int f = 0; f < faeden; ++f)
-          texte[static_cast<std::size_t>(f)].reserve((anzahl / static_cast<std::size_t>(faeden) + 1) *
-                                                     BUCHUNGSZEILE_T{}.TEXT.size);
-      },
-      [&](std::size_t platz, int faden, const void* satz, std::int64_t zeile) {
-        const auto f = static_cast<std::size_t>(faden);
-        zeilen[platz] = Jahreszeile(*static_cast<const BUCHUNG_T*>(satz), zeile, f, texte[f]);
-        genommen[platz] = 1;
-      },
-      warten);
-  // A booking deleted meanwhile left its place untaken; the other changes are caught up afterwards.
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < zeilen.size(); ++i)
-    if (genommen[i]) zeilen[n++] = zeilen[i];
-  zeilen.resize(n);
-  if (texte.empty()) texte.emplace_back();
-  return gelesen;
-}
-
-// The year read ahead at start-up, with the file's revision before the read began.
-struct Vorlauf {
-  int jahr = 0;
-  std::uint64_t stand = 0;
-  std::future<Jahreszeilen> zeilen;
-};
-Vorlauf g_vorlauf;
-
-// Reads the year into the copy, or takes it from the read ahead when that is of the same year.
-// False, with the copy invalid, when that read failed.
+// Reads the bookings of the year into the copy in walk order, in one read of the range; false, with
+// the copy invalid, when that read failed.
 bool JahrEinlesen(const Aufnahme& aufnahme, const std::function<void()>& zwischendurch) {
-  using Clock = std::chrono::steady_clock;
   g_kopie = Jahreskopie{};
   if (zwischendurch) zwischendurch();
-  Vorlauf vorlauf = std::move(g_vorlauf);
-  g_vorlauf = Vorlauf{};
-  Jahreszeilen gelesen;
-  std::uint64_t stand = 0;
-  if (vorlauf.zeilen.valid() && vorlauf.jahr == aufnahme.jahr) {
-    stand = vorlauf.stand;
-    while (vorlauf.zeilen.wait_for(std::chrono::milliseconds(g_taktMs)) != std::future_status::ready)
-      if (zwischendurch) zwischendurch();
-    gelesen = vorlauf.zeilen.get();
-  } else {
-    if (vorlauf.zeilen.valid()) vorlauf.zeilen.wait();
-    stand = BUCHUNGDATEI.revision();
-    auto zuletzt = Clock::now();
-    gelesen = JahrParallelLesen(aufnahme.jahr, [&] {
-      if (!zwischendurch || Clock::now() - zuletzt < std::chrono::milliseconds(g_taktMs)) return;
-      zwischendurch();
-      zuletzt = Clock::now();
-    });
-  }
-  if (gelesen.code != 0) return false;
-  g_gelesen += static_cast<long>(gelesen.zeilen.size());
-  g_kopie = Jahreskopie{true, aufnahme.jahr, stand, std::move(gelesen.zeilen), std::move(gelesen.texte)};
+  BUCHUNG_T von{}, bis{};
+  von.DATUM = rt::dateOf(aufnahme.anfang);
+  von.NR = INT32_MIN;
+  bis.DATUM = rt::dateOf(aufnahme.ende);
+  bis.NR = INT32_MAX;
+  Jahreskopie kopie{true, aufnahme.jahr, BUCHUNGDATEI.revision(), {}, {}};
+  const int code = BUCHUNGDATEI.readRange(BUCHUNG_KEYDATUM, &von, &bis, true, &kopie.zeilen,
+                                          [&kopie](const void* satz, std::int64_t zeile) {
+                                            return Jahreszeile(*static_cast<const BUCHUNG_T*>(satz), zeile, kopie.texte);
+                                          });
+  if (code != 0) return false;
+  g_gelesen += static_cast<long>(kopie.zeilen.size());
+  g_kopie = std::move(kopie);
   return true;
 }
 
@@ -295,20 +228,6 @@ void ListenNeuBerechnen(const std::function<void()>& zwischendurch) {
   SUMMEN = aufnahme.summen;
 }
 
-void JahrVorauslesen() {
-  JahrVorauslesenVerwerfen();
-  if (!BUCHUNGDATEI.isOpen()) return;
-  const int jahr = PARA.VONSUMMENDATUM.year;
-  g_vorlauf.jahr = jahr;
-  g_vorlauf.stand = BUCHUNGDATEI.revision();
-  g_vorlauf.zeilen = std::async(std::launch::async, [jahr] { return JahrParallelLesen(jahr, {}); });
-}
-
-void JahrVorauslesenVerwerfen() {
-  if (g_vorlauf.zeilen.valid()) g_vorlauf.zeilen.wait();
-  g_vorlauf = Vorlauf{};
-}
-
 long ListenNeuGelesen() { return g_gelesen; }
 
 void ListenNeuTakt(int zeilen, int ms) {
@@ -316,7 +235,7 @@ void ListenNeuTakt(int zeilen, int ms) {
   g_taktMs = ms;
 }
 
-const rt::UnfilledVector<JAHRESZEILE_T>& JahresKopie() { return g_kopie.zeilen; }
+const std::vector<JAHRESZEILE_T>& JahresKopie() { return g_kopie.zeilen; }
 
 BUCHUNGSZEILE_T JahresListenzeile(const JAHRESZEILE_T& zeile) { return Listenzeile(zeile); }
 

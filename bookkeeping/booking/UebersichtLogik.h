@@ -2,7 +2,6 @@
 // The work behind the booking overview: the refill of the income and expense lists with the period
 // and year sums, and the text search. They work on "Buchung.dat", PARA and the queues alone.
 
-#include "runtime/UnfilledVector.h"
 #include "runtime/text/Cents.h"
 #include "runtime/text/Date.h"
 #include "runtime/text/String.h"
@@ -44,20 +43,14 @@ void JahresgrenzenSetzen();
 // starts and then every 50 ms or so, with the walk's position and BUCHUNG saved around the call:
 // the window shows its progress there and lets the other threads work, which may use the file.
 void ListenNeuBerechnen(const std::function<void()>& zwischendurch = {});
-// Starts reading the year of PARA.VONSUMMENDATUM on threads of their own, with their own
-// connections to "Buchung.dat", while the program goes on; the next refill of that year takes the
-// rows from there and catches up with what was stored meanwhile. Verwerfen waits for that read and
-// drops it; it must end before "Buchung.dat" is closed.
-void JahrVorauslesen();
-void JahrVorauslesenVerwerfen();
 // How often a long refill pauses: at most every `zeilen` rows, and not before `ms` have passed since
 // the last pause (256 and 50 unless set).
 void ListenNeuTakt(int zeilen, int ms);
 // The rows that the last refill read from "Buchung.dat".
 long ListenNeuGelesen();
 
-// One booking of the year as the refill keeps it. The text of its list row lies in one of the
-// copy's text stores.
+// One booking of the year as the refill keeps it. The text of its list row lies in the copy's text
+// store.
 struct JAHRESZEILE_T {
   std::int64_t ZEILE;  // the row in the file
   rt::Cents BRUTTO, NETTO, MWST;
@@ -66,11 +59,10 @@ struct JAHRESZEILE_T {
   std::int32_t NR;
   std::uint32_t TEXTSTELLE;  // where the text begins in its store
   std::uint8_t TEXTLAENGE;
-  std::uint8_t TEXTSPEICHER;
   std::uint8_t ART;
 };
 // The rows kept, in walk order (date, then number, descending).
-const rt::UnfilledVector<JAHRESZEILE_T>& JahresKopie();
+const std::vector<JAHRESZEILE_T>& JahresKopie();
 // The list row of a kept booking.
 BUCHUNGSZEILE_T JahresListenzeile(const JAHRESZEILE_T& zeile);
 

@@ -2,21 +2,16 @@
 
 #include "bookkeeping/data/Parameter.h"
 #include "bookkeeping/proc/CsvDatei.h"
-#include "platform/LargeMemory.h"
-#include "runtime/UnfilledVector.h"
 #include "runtime/text/Picture.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <compare>
+#include <cstddef>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,74 +49,20 @@ struct Schluessel {
   auto operator<=>(const Schluessel&) const = default;
 };
 
-// The line of one booking, made wherever the booking was read: its text holds the account number's
-// field and then the fields from the date to the kind. The account name and the VAT rate go in
-// between and after when the line is written, as they are then. Left uninitialised where a great
-// many are made at once, so that the reading threads are the first to touch their memory.
+// A booking to be written: its place in key order and its bytes before EXTRA, which the line does
+// not show.
 struct Zeile {
-  Schluessel schluessel;  // zeile 0: no booking (a place left empty, a line taken back)
-  char konto[sizeof(rt::String<8>)];
-  std::uint8_t satz;
-  std::uint8_t mitte;   // the length of the account number's field
-  std::uint8_t laenge;  // the length of the whole text
-  std::uint32_t block;
-  std::uint32_t anfang;
+  Schluessel schluessel;  // zeile 0: a line taken back
+  unsigned char satz[offsetof(BUCHUNG_T, EXTRA)];
 };
 
-// The lines' texts, in blocks that never move; each thread that makes lines fills blocks of its own.
-class Texte {
- public:
-  static constexpr std::size_t kBlock = platform::kLargePage;
-  static constexpr std::size_t kZeileHoechstens = 255;  // fits Zeile::laenge; a line takes at most 165
-
-  // Where one thread puts its lines.
-  struct Stelle {
-    char* block = nullptr;
-    std::size_t belegt = kBlock;
-    std::uint32_t nummer = 0;
-  };
-
-  // Puts the line of `b` into the blocks of `stelle` and describes it in `z`.
-  void zeileMachen(const BUCHUNG_T& b, char trennzeichen, Stelle& stelle, Zeile& z) {
-    if (stelle.belegt + kZeileHoechstens > kBlock) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      platform::LargeBlock block = platform::allocateLargeBlock();
-      if (!block) throw std::bad_alloc();
-      bloecke_.push_back(std::move(block));
-      stelle = {bloecke_.back().get(), 0, static_cast<std::uint32_t>(bloecke_.size() - 1)};
-    }
-    char* const anfang = stelle.block + stelle.belegt;
-    z.schluessel = {rt::dayNumber(b.DATUM), b.NR, z.schluessel.zeile};
-    std::memcpy(z.konto, b.KONTO.data, sizeof z.konto);
-    z.satz = b.MWSTSATZ;
-    z.block = stelle.nummer;
-    z.anfang = static_cast<std::uint32_t>(stelle.belegt);
-    char* p = CsvFeldAnfuegen(anfang, b.KONTO.raw(), trennzeichen, 0, 0);
-    z.mitte = static_cast<std::uint8_t>(p - anfang);
-    std::string feld;  // date and amounts fit in without an allocation
-    rt::appendDate(feld, z.schluessel.tag);
-    p = CsvFeldAnfuegen(p, feld, trennzeichen, 0, 0);
-    p = CsvFeldAnfuegen(p, b.TEXT[0].raw(), trennzeichen, 0, 0);
-    p = CsvFeldAnfuegen(p, b.TEXT[1].raw(), trennzeichen, 0, 0);
-    const bool eingang = b.ART == 1;  // income positive, expenses and VAT bookings negative
-    for (const rt::Cents betrag : {b.BRUTTO, b.NETTO, b.MWST}) {
-      feld.clear();
-      rt::appendAmount(feld, eingang ? betrag : -betrag);
-      p = CsvFeldAnfuegen(p, feld, trennzeichen, 0, 0);
-    }
-    char art[4];
-    const auto ende = std::to_chars(art, art + sizeof art, b.ART).ptr;
-    p = CsvFeldAnfuegen(p, std::string_view(art, static_cast<std::size_t>(ende - art)), trennzeichen, 0, 0);
-    z.laenge = static_cast<std::uint8_t>(p - anfang);
-    stelle.belegt += z.laenge;
-  }
-
-  const char* text(const Zeile& z) const { return bloecke_[z.block].get() + z.anfang; }
-
- private:
-  std::mutex mutex_;
-  std::vector<platform::LargeBlock> bloecke_;
-};
+Zeile ZeileVon(const void* buchung, std::int64_t zeile) {
+  Zeile z;
+  std::memcpy(z.satz, buchung, sizeof z.satz);
+  const auto& b = *static_cast<const BUCHUNG_T*>(buchung);
+  z.schluessel = {rt::dayNumber(b.DATUM), b.NR, zeile};
+  return z;
+}
 
 // The account name fields ("name;" as the writer makes it) of the accounts looked up by KEYNR,
 // kept while the accounts file is unchanged.
@@ -175,8 +116,8 @@ std::string_view satzText(int schluessel) {
 // Writes the lines of one export through the calling thread's writer, in larger pieces.
 class Ausgabe {
  public:
-  explicit Ausgabe(const Texte& texte) : texte_(texte), trennzeichen_(CsvTrennzeichen()) {
-    aus_.reserve(kStueck + 2 * Texte::kZeileHoechstens);
+  Ausgabe() : trennzeichen_(CsvTrennzeichen()) {
+    aus_.reserve(kStueck + 1024);
     satzfelderNeu();
   }
   // After a pause the rates are taken as they are set then.
@@ -186,15 +127,31 @@ class Ausgabe {
       CsvFeldAnfuegen(satzfelder_[k], k >= 1 && k <= 5 ? satzText(k) : std::string_view(), trennzeichen_, 0, 0);
     }
   }
-  // 0, or the code of a failed account look-up.
+  // The line of a booking: the account's number and name, the date, the texts, the amounts (income
+  // positive, expenses and VAT bookings negative), the kind and the rate. 0, or the code of a failed
+  // account look-up.
   int schreiben(const Zeile& z) {
+    BUCHUNG_T b;
+    std::memcpy(static_cast<void*>(&b), z.satz, sizeof z.satz);
     const std::string* konto = nullptr;
-    if (const int code = konten_.feld(z.konto, trennzeichen_, &konto)) return code;
-    const char* text = texte_.text(z);
-    aus_.append(text, z.mitte);
+    if (const int code = konten_.feld(b.KONTO.data, trennzeichen_, &konto)) return code;
+    CsvFeldAnfuegen(aus_, b.KONTO.raw(), trennzeichen_, 0, 0);
     aus_ += *konto;
-    aus_.append(text + z.mitte, z.laenge - z.mitte);
-    aus_ += satzfelder_[std::min<int>(z.satz, 6)];
+    feld_.clear();
+    rt::appendDate(feld_, z.schluessel.tag);
+    CsvFeldAnfuegen(aus_, feld_, trennzeichen_, 0, 0);
+    CsvFeldAnfuegen(aus_, b.TEXT[0].raw(), trennzeichen_, 0, 0);
+    CsvFeldAnfuegen(aus_, b.TEXT[1].raw(), trennzeichen_, 0, 0);
+    const bool eingang = b.ART == 1;
+    for (const rt::Cents betrag : {b.BRUTTO, b.NETTO, b.MWST}) {
+      feld_.clear();
+      rt::appendAmount(feld_, eingang ? betrag : -betrag);
+      CsvFeldAnfuegen(aus_, feld_, trennzeichen_, 0, 0);
+    }
+    char art[4];
+    const auto ende = std::to_chars(art, art + sizeof art, b.ART).ptr;
+    CsvFeldAnfuegen(aus_, std::string_view(art, static_cast<std::size_t>(ende - art)), trennzeichen_, 0, 0);
+    aus_ += satzfelder_[std::min<int>(b.MWSTSATZ, 6)];
     aus_ += "\r\n";
     if (aus_.size() >= kStueck) weg();
     return 0;
@@ -203,65 +160,32 @@ class Ausgabe {
     CsvTextSchreiben(aus_);  // whole lines: the text ends in CR LF, so nothing is cut off
     aus_.clear();
   }
-  char trennzeichen() const { return trennzeichen_; }
 
  private:
   static constexpr std::size_t kStueck = 64 * 1024;
-  const Texte& texte_;
   const char trennzeichen_;
   std::string aus_;
+  std::string feld_;  // date and amounts
   std::string satzfelder_[7];  // by VAT key; 0 and 6 stand for every key without a rate
   Kontenliste konten_;
 };
 
-// The export over the bookings of the range as they were read in stored order: the lines in key
-// order, and those of the bookings that other threads changed during the pauses, as a walk along
-// KEYDATUM would have met them.
+// The export over the bookings of the range as they were read: the lines in key order, and those
+// of the bookings that other threads changed during the pauses, as a walk along KEYDATUM would have
+// met them.
 class Export {
  public:
-  Export(rt::Day von, rt::Day bis, const std::function<void(rt::Day)>& pause)
-      : von_(von), bis_(bis), pause_(pause), ausgabe_(texte_) {}
+  Export(rt::Day von, rt::Day bis, const std::function<void(rt::Day)>& pause) : von_(von), bis_(bis), pause_(pause) {}
 
-  // Reads the range in stored order on several connections: 0, or the code of the failed read,
-  // which is not reported.
+  // Reads the range in one read: 0, or the code of the failed read, which is not reported.
   int lesen() {
     BUCHUNG_T unten{}, oben{};
     unten.DATUM = rt::dateOf(von_);
     unten.NR = 0;
     oben.DATUM = rt::dateOf(bis_);
     oben.NR = INT32_MAX;
-    std::atomic<rt::Day> gelesen{von_};  // the date of a booking read last, for the window
-    auto letztePause = Clock::now();
-    bool pausieren = false;
-    std::vector<std::uint8_t> genommen;  // by place: whether its booking came (not deleted meanwhile)
-    std::vector<Texte::Stelle> stellen;  // by reading thread
-    const char trennzeichen = ausgabe_.trennzeichen();
     stand_ = BUCHUNGDATEI.revision();
-    const int code = BUCHUNGDATEI.readRangeApart(
-        BUCHUNG_KEYDATUM, &unten, &oben, false,
-        [&](std::size_t anzahl, int faeden) {
-          pausieren = anzahl > static_cast<std::size_t>(CSV_LESEN_OHNE_PAUSE);
-          zeilen_.resize(anzahl);
-          genommen.assign(anzahl, 0);
-          stellen.resize(static_cast<std::size_t>(faeden));
-        },
-        [&](std::size_t platz, int faden, const void* satz, std::int64_t zeile) {
-          const auto& b = *static_cast<const BUCHUNG_T*>(satz);
-          genommen[platz] = 1;
-          Zeile& z = zeilen_[platz];
-          z.schluessel.zeile = zeile;
-          texte_.zeileMachen(b, trennzeichen, stellen[static_cast<std::size_t>(faden)], z);
-          gelesen.store(z.schluessel.tag, std::memory_order_relaxed);
-        },
-        [&] {
-          if (!pause_ || !pausieren || Clock::now() - letztePause < std::chrono::milliseconds(CSV_PAUSE_MS)) return;
-          pause_(gelesen.load(std::memory_order_relaxed));
-          letztePause = Clock::now();
-        });
-    if (code != 0) return code;
-    for (std::size_t i = 0; i < zeilen_.size(); ++i)
-      if (!genommen[i]) zeilen_[i].schluessel.zeile = 0;
-    return 0;
+    return BUCHUNGDATEI.readRange(BUCHUNG_KEYDATUM, &unten, &oben, false, &zeilen_, ZeileVon);
   }
 
   // Writes the lines read, pausing as the walk does: 0, or the code of a failed read.
@@ -356,18 +280,14 @@ class Export {
   void dazunehmen(const BUCHUNG_T& b, std::int64_t zeile, const std::optional<Schluessel>& platz) {
     const Schluessel s{rt::dayNumber(b.DATUM), b.NR, zeile};
     if (s < Schluessel{von_, 0, 0} || s.tag > bis_ || (platz && !(*platz < s))) return;
-    Zeile& z = dazu_.emplace_back();
-    z.schluessel.zeile = zeile;
-    texte_.zeileMachen(b, ausgabe_.trennzeichen(), stelle_, z);
+    dazu_.push_back(ZeileVon(&b, zeile));
   }
 
   const rt::Day von_, bis_;
   const std::function<void(rt::Day)>& pause_;
-  Texte texte_;
-  Texte::Stelle stelle_;  // of the lines made on this thread
   Ausgabe ausgabe_;
   std::uint64_t stand_ = 0;    // the bookings file's revision when the lines were last brought up to it
-  rt::UnfilledVector<Zeile> zeilen_;  // by place in key order, as read
+  std::vector<Zeile> zeilen_;  // in key order, as read
   std::size_t i_ = 0;          // the next of them to write
   std::vector<Zeile> dazu_;    // taken in afterwards, in key order
   std::size_t j_ = 0;
@@ -376,9 +296,7 @@ class Export {
 // The export along a walk of KEYDATUM, for when the range cannot be read in stored order: a failed
 // read then ends it as it ends the walk (and is reported).
 int walkExportieren(rt::Day von, rt::Day bis, const std::function<void(rt::Day)>& pause, std::int32_t& anzahl) {
-  Texte texte;
-  Texte::Stelle stelle;
-  Ausgabe ausgabe(texte);
+  Ausgabe ausgabe;
   // The walk's own place: the key of the booking read last, or the start before the first.
   rt::DATE datum = rt::dateOf(von);
   std::int32_t nr = 0;
@@ -403,9 +321,7 @@ int walkExportieren(rt::Day von, rt::Day bis, const std::function<void(rt::Day)>
         datum = BUCHUNG.DATUM;
         nr = BUCHUNG.NR;
         gelesen = true;
-        Zeile z{};
-        texte.zeileMachen(BUCHUNG, ausgabe.trennzeichen(), stelle, z);
-        if ((code = ausgabe.schreiben(z)) != 0) {
+        if ((code = ausgabe.schreiben(ZeileVon(&BUCHUNG, BUCHUNGDATEI.currentRow()))) != 0) {
           ende = true;
           break;
         }

@@ -2,11 +2,10 @@
 // The CSV export file "Tavik.csv": a header line, then one line of ten fields per booking of a date
 // range in date order, written through the calling thread's CSV writer.
 //
-// The bookings of the range are read in stored order on several connections, their lines made on the
-// reading threads, and written in key order as a walk along KEYDATUM writes them: the account name
-// and the VAT rate as they are when the line is written, and what other threads change during the
-// pauses taken in as the walk would meet it (a booking stored ahead of the line written last is
-// exported, one behind it is not). The account look-ups and the catching up use the shared files
+// The bookings of the range are read in one read of the range and their lines written in key order
+// as a walk along KEYDATUM writes them: the account name and the VAT rate as they are when the line
+// is written, and what other threads change during the pauses taken in as the walk would meet it (a
+// booking stored ahead of the line written last is exported, one behind it is not). The account look-ups and the catching up use the shared files
 // and record buffers, which are handed back unchanged before every pause, so that whatever other
 // threads do with the files meanwhile (a walk of their own, a booking stored or deleted) neither
 // derails the export nor is disturbed by it.
@@ -26,10 +25,6 @@ extern const char CSV_KONTO_FEHLT[];
 // the last pause, so that the window shows its progress at least that often.
 inline constexpr int CSV_PAUSE_NACH = 2000;
 inline constexpr int CSV_PAUSE_MS = 50;
-// A range of up to this many bookings is read in a few milliseconds and without a pause, so that
-// its pauses come only between the lines written, where a walk would make them. A larger range
-// also pauses while it is read; what other threads change then is exported as it is afterwards.
-inline constexpr int CSV_LESEN_OHNE_PAUSE = 10 * CSV_PAUSE_NACH;
 
 struct CsvExportErgebnis {
   std::int32_t anzahl = 0;  // bookings written

@@ -228,8 +228,6 @@ void Hauptprogramm() {
   TastenBelegen(2, 1, 0);
   if (ERSTSTART && Vorgabekontenanlegen()) platform::deleteFile(marke);
   if (DATENORDNER.isEmpty()) DATENORDNER = "Programmordner";
-  // The year is read while the frame and the windows are built; the overview's first refill takes it.
-  JahrVorauslesen();
 
   rt::win::start(Startbild);
   RahmenOeffnen();
@@ -247,6 +245,5 @@ void Hauptprogramm() {
   WinMain.close();
   rt::win::endThreads();
   KONTODATEI.close();
-  JahrVorauslesenVerwerfen();
   BUCHUNGDATEI.close();
 }

@@ -35,19 +35,7 @@ constexpr std::array<bool, 256> kDurchlass = [] {
   return t;
 }();
 
-}  // namespace
-
-std::uint8_t CsvDateiOeffnen(const QString& dateiname, std::string_view trennzeichen, std::int16_t& fehler) {
-  Schreiber& s = meinSchreiber();
-  s.trennzeichen = trennzeichen.empty() ? ' ' : trennzeichen.front();
-  if (s.trennzeichen == ' ') s.trennzeichen = ';';
-  QString name = dateiname;
-  while (name.endsWith(' ')) name.chop(1);
-  platform::deleteLeftoversBeside(name);
-  fehler = static_cast<std::int16_t>(s.datei.create(name));
-  return fehler == 0 ? 1 : 0;
-}
-
+// The field into memory with room for the value's length and four bytes more; returns the end.
 char* CsvFeldAnfuegen(char* ziel, std::string_view wert, char trennzeichen, std::uint8_t anfuehrung,
                       std::uint8_t zeilenende) {
   wert = ohneEndBlanks(wert);
@@ -64,6 +52,19 @@ char* CsvFeldAnfuegen(char* ziel, std::string_view wert, char trennzeichen, std:
     *ziel++ = trennzeichen;
   }
   return ziel;
+}
+
+}  // namespace
+
+std::uint8_t CsvDateiOeffnen(const QString& dateiname, std::string_view trennzeichen, std::int16_t& fehler) {
+  Schreiber& s = meinSchreiber();
+  s.trennzeichen = trennzeichen.empty() ? ' ' : trennzeichen.front();
+  if (s.trennzeichen == ' ') s.trennzeichen = ';';
+  QString name = dateiname;
+  while (name.endsWith(' ')) name.chop(1);
+  platform::deleteLeftoversBeside(name);
+  fehler = static_cast<std::int16_t>(s.datei.create(name));
+  return fehler == 0 ? 1 : 0;
 }
 
 void CsvFeldAnfuegen(std::string& ziel, std::string_view wert, char trennzeichen, std::uint8_t anfuehrung,

@@ -31,12 +31,9 @@ std::uint8_t CsvDateiOeffnen(const QString& dateiname, std::string_view trennzei
 void CsvFeldSchreiben(std::string_view wert, std::uint8_t anfuehrung, std::uint8_t zeilenende);
 
 // Appends the field to `ziel` as CsvFeldSchreiben writes it with the separator `trennzeichen`: for
-// lines put together elsewhere (on any thread) and then written with CsvTextSchreiben.
+// lines put together first and then written with CsvTextSchreiben.
 void CsvFeldAnfuegen(std::string& ziel, std::string_view wert, char trennzeichen, std::uint8_t anfuehrung,
                      std::uint8_t zeilenende);
-// The same into memory with room for the value's length and four bytes more; returns the end.
-char* CsvFeldAnfuegen(char* ziel, std::string_view wert, char trennzeichen, std::uint8_t anfuehrung,
-                      std::uint8_t zeilenende);
 
 // The calling thread's separator.
 char CsvTrennzeichen();

@@ -97,9 +97,9 @@ ReportDef P40_REP_DEF(AUSWERTUNG_T& a) {
       }};
 }
 
-// The range from (AUSWERTUNGVON, 0) to the end of AUSWERTUNGBIS in KEYDATUM order, read in stored
-// order on several connections and put in order here. When that read fails, one walk by KEYDATUM,
-// in which a failed read ends the list like the end of the file (and is reported).
+// The range from (AUSWERTUNGVON, 0) to the end of AUSWERTUNGBIS in KEYDATUM order, in one read of
+// the range. When that read fails, one walk by KEYDATUM, in which a failed read ends the list like
+// the end of the file (and is reported).
 void bestandLesen(AUSWERTUNG_T& a) {
   AUSWERTUNGSBESTAND_T& b = a.BESTAND;
   auto& buchungen = b.buchungen;
@@ -107,27 +107,14 @@ void bestandLesen(AUSWERTUNG_T& a) {
   von.DATUM = a.AUSWERTUNGVON;
   bis.DATUM = a.AUSWERTUNGBIS;
   bis.NR = INT32_MAX;
-  std::vector<std::int64_t> zeilen;
-  const int code = BUCHUNGDATEI.readRange(
-      BUCHUNG_KEYDATUM, &von, &bis, false,
-      [&](std::size_t anzahl, int) {
-        buchungen.resize(anzahl);
-        zeilen.assign(anzahl, 0);
-      },
-      [&](std::size_t platz, int, const void* satz, std::int64_t zeile) {
-        std::memcpy(&buchungen[platz], satz, sizeof(POSTENSATZ_T));
-        zeilen[platz] = zeile;
-      },
-      {});
+  const int code = BUCHUNGDATEI.readRange(BUCHUNG_KEYDATUM, &von, &bis, false, &buchungen,
+                                          [](const void* satz, std::int64_t) {
+                                            POSTENSATZ_T p;
+                                            std::memcpy(&p, satz, sizeof p);
+                                            return p;
+                                          });
   const BUCHUNG_T gemerkt = BUCHUNG;
-  if (code == 0) {
-    // A place left empty belongs to a booking deleted while the range was read.
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < buchungen.size(); ++i)
-      if (zeilen[i] != 0) buchungen[n++] = buchungen[i];
-    buchungen.resize(n);
-  } else {
-    buchungen.clear();
+  if (code != 0) {
     const rt::Day letzter = rt::dayNumber(a.AUSWERTUNGBIS);
     BUCHUNG.NR = 0;
     BUCHUNG.DATUM = a.AUSWERTUNGVON;

@@ -9,7 +9,6 @@
 // The evaluation never writes to "Buchung.dat" and leaves the shared record buffer BUCHUNG as it was.
 
 #include "bookkeeping/data/Dateien.h"
-#include "runtime/UnfilledVector.h"
 #include "runtime/report/Report.h"
 #include "runtime/text/Cents.h"
 #include "runtime/text/Date.h"
@@ -54,7 +53,7 @@ static_assert(offsetof(POSTENSATZ_T, DATUM) == offsetof(BUCHUNG_T, DATUM) &&
 // The bookings of an evaluation's date range, copied in date order, and where each section finds
 // its own: by kind, and by kind and account number (without trailing blanks).
 struct AUSWERTUNGSBESTAND_T {
-  rt::UnfilledVector<POSTENSATZ_T> buchungen;  // filled by the reading threads
+  std::vector<POSTENSATZ_T> buchungen;
   std::vector<std::uint32_t> nachArt[4];
   std::unordered_map<std::string, std::vector<std::uint32_t>> nachKonto[4];
 };

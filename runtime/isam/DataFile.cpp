@@ -10,13 +10,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace rt::isam {
 namespace {
@@ -26,13 +21,13 @@ constexpr const char* kRowColumn = "ID";
 
 std::string sqlName(const std::string& name) { return '"' + name + '"'; }
 
-// Opens a connection. The first call, before the library starts, switches off its memory
-// statistics: they take one lock of the whole process on every allocation, which the readers that
-// run at the same time would queue on.
+// Opens a connection for use on one thread at a time, without the library's locks around every
+// call. The first call, before the library starts, also switches off its memory statistics, which
+// take a lock of the whole process on every allocation.
 int openConnection(const std::string& path, int flags, sqlite3** db) {
   static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
   (void)configured;
-  return sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+  return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* suffix = "") {
@@ -1199,7 +1194,7 @@ namespace rt::isam {
 sqlite3* DataFile::readerConnection() const {
   if (!db_) return nullptr;
   sqlite3* db = nullptr;
-  int rc = openConnection(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &db);
+  int rc = openConnection(path_, SQLITE_OPEN_READONLY, &db);
   if (rc == SQLITE_OK && password_) {
     const std::string key = cipherKey(keyedEarlier_);
     rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
@@ -1217,228 +1212,78 @@ sqlite3* DataFile::readerConnection() const {
   return db;
 }
 
-namespace {
-
-// Runs `work(0)` to `work(parts - 1)` on threads of their own; the calling thread waits and calls
-// `waiting` every few milliseconds meanwhile.
-template <typename Work>
-void inParallel(int parts, const Work& work, const std::function<void()>& waiting) {
-  std::mutex m;
-  std::condition_variable cv;
-  int running = parts;
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(parts));
-  for (int p = 0; p < parts; ++p)
-    threads.emplace_back([&, p] {
-      work(p);
-      const std::lock_guard<std::mutex> lock(m);
-      --running;
-      cv.notify_all();
-    });
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(m);
-      if (!waiting) cv.wait(lock, [&] { return running == 0; });
-      if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return running == 0; })) break;
-    }
-    waiting();
-  }
-  for (auto& t : threads) t.join();
-}
-
-}  // namespace
-
-int DataFile::readRange(Key key, const void* low, const void* high, bool descending,
-                        const std::function<void(std::size_t count, int threads)>& count,
-                        const std::function<void(std::size_t place, int thread, const void* record, std::int64_t row)>& take,
-                        const std::function<void()>& waiting) {
-  return error_ = readRangeApart(key, low, high, descending, count, take, waiting);
-}
-
-int DataFile::readRangeApart(Key key, const void* low, const void* high, bool descending,
-                             const std::function<void(std::size_t count, int threads)>& count,
-                             const std::function<void(std::size_t place, int thread, const void* record, std::int64_t row)>& take,
-                             const std::function<void()>& waiting) const {
+int DataFile::readRangeInto(Key key, const void* low, const void* high, bool descending,
+                            const std::function<void(std::size_t count)>& count,
+                            const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take) {
   if (!db_) return kFileNotOpen;
   const int k = keyIndex(key);
   if (k < 0) return kOtherError;
+  stopWalk();
+  // Both steps see the file as it is when the first begins; another process's write waits meanwhile.
+  const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
+  if (ownTransaction && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return kAccessDenied;
+  const int rc = readRangeSteps(k, low, high, descending, count, take);
+  if (ownTransaction) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK || rc == SQLITE_DONE ? kNoError : sqlError(rc);
+}
+
+int DataFile::readRangeSteps(int k, const void* low, const void* high, bool descending,
+                             const std::function<void(std::size_t count)>& count,
+                             const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take) {
   const KeyPlan& kp = keys_[k];
   std::vector<Value> from, to;
   keyValueOf(k, static_cast<const unsigned char*>(low), &from);
   keyValueOf(k, static_cast<const unsigned char*>(high), &to);
+  // First the rows of the range in key order, from the key's index alone.
   std::string params;
   for (std::size_t i = 0; i < kp.columns.size(); ++i) params += i ? ", ?" : "?";
   std::vector<std::string> withRow = kp.columns;
   withRow.push_back(kRowColumn);
   const std::string values = "(" + joined(kp.columns) + ")";
-  const std::string table = sqlName(record_.table);
-  // A stretch of the first column's values is sought by that column; the whole range's bounds then
-  // only filter (their columns marked with + so that the index is not sought by them).
-  const auto keysSql = [&](bool stretch) {
-    std::string v = values;
-    if (stretch) {
-      v = "(";
-      for (const auto& c : kp.columns) v += (v.size() > 1 ? ", +" : "+") + sqlName(c);
-      v += ")";
-    }
-    const std::string first = sqlName(kp.columns[0]);
-    return "SELECT " + sqlName(kRowColumn) + " FROM " + table + " INDEXED BY " +
-           sqlName(std::string(record_.table) + "_" + record_.keys[k].name) + " WHERE " + v + " >= (" + params +
-           ") AND " + v + " <= (" + params + ")" +
-           (stretch ? " AND " + first + " >= ? AND " + first + " <= ?" : std::string()) + " ORDER BY " +
-           joined(withRow, descending ? " DESC" : "");
-  };
-  const std::string rowsSql = selectList(kp) + " NOT INDEXED WHERE " + sqlName(kRowColumn) + " >= ? AND " +
-                              sqlName(kRowColumn) + " <= ?";
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-
-  // A connection for each thread, opened by the first phase and kept for the second.
-  std::vector<sqlite3*> connections(static_cast<std::size_t>(threads), nullptr);
-  const auto connection = [&](int t) {
-    sqlite3*& db = connections[static_cast<std::size_t>(t)];
-    if (!db) db = readerConnection();
-    return db;
-  };
-  struct Closer {
-    std::vector<sqlite3*>& all;
-    ~Closer() {
-      for (sqlite3* db : all) sqlite3_close(db);
-    }
-  } closer{connections};
-  // First the order: the rows of the range by the key's index alone. A first column that is a
-  // number is cut into stretches of its values whose index entries are read at the same time; each
-  // stretch's (row, place) pairs are sorted by row on its thread, then merged.
-  std::vector<std::pair<std::int64_t, std::int64_t>> cuts{{0, 0}};
-  bool stretches = false;
-  if (from[0].type == SQLITE_INTEGER && to[0].type == SQLITE_INTEGER && to[0].i > from[0].i) {
-    const std::int64_t lo = from[0].i, width = to[0].i - lo + 1;
-    const int n = static_cast<int>(std::min<std::int64_t>(threads, width));
-    stretches = n > 1;
-    cuts.clear();
-    for (int c = 0; c < n; ++c) cuts.emplace_back(lo + width * c / n, lo + width * (c + 1) / n - 1);
-    if (descending) std::reverse(cuts.begin(), cuts.end());
+  const std::string keysSql = "SELECT " + sqlName(kRowColumn) + " FROM " + sqlName(record_.table) + " INDEXED BY " +
+                              sqlName(std::string(record_.table) + "_" + record_.keys[k].name) + " WHERE " + values +
+                              " >= (" + params + ") AND " + values + " <= (" + params + ") ORDER BY " +
+                              joined(withRow, descending ? " DESC" : "");
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, keysSql.c_str(), -1, &stmt, nullptr);
+  std::vector<std::pair<std::int64_t, std::uint32_t>> rows;  // (row, place in key order)
+  if (rc == SQLITE_OK) {
+    bindValues(stmt, to, bindValues(stmt, from, 1));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      rows.emplace_back(sqlite3_column_int64(stmt, 0), static_cast<std::uint32_t>(rows.size()));
   }
-  std::vector<std::vector<std::pair<std::int64_t, std::uint32_t>>> found(cuts.size());
-  std::atomic<int> failure{SQLITE_OK};
-  inParallel(
-      static_cast<int>(cuts.size()),
-      [&](int c) {
-        auto& rows = found[static_cast<std::size_t>(c)];
-        sqlite3* db = connection(c);
-        sqlite3_stmt* stmt = nullptr;
-        const std::string sql = keysSql(stretches);
-        int rc = db ? sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) : SQLITE_CANTOPEN;
-        if (rc == SQLITE_OK) {
-          const int next = bindValues(stmt, to, bindValues(stmt, from, 1));
-          if (stretches) {
-            sqlite3_bind_int64(stmt, next, cuts[static_cast<std::size_t>(c)].first);
-            sqlite3_bind_int64(stmt, next + 1, cuts[static_cast<std::size_t>(c)].second);
-          }
-          std::uint32_t place = 0;
-          while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(stmt, 0), place++);
-          if (rc == SQLITE_DONE) rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
-        std::sort(rows.begin(), rows.end());
-        if (rc != SQLITE_OK) {
-          int none = SQLITE_OK;
-          failure.compare_exchange_strong(none, rc);
-        }
-      },
-      waiting);
-  if (failure != SQLITE_OK) return sqlError(failure);
-  // Each stretch's places follow those of the stretches before it in key order.
-  std::size_t total = 0;
-  std::vector<std::uint32_t> before;
-  for (const auto& f : found) {
-    before.push_back(static_cast<std::uint32_t>(total));
-    total += f.size();
-  }
-  // Then the records, in stored order, in stretches of rows of about equal numbers of records; each
-  // reader merges the sorted (row, place) lists of its rows as it goes.
-  const int parts = static_cast<int>(std::clamp<std::size_t>(total / 8192, 1, threads));
-  if (count) count(total, parts);
-  if (total == 0) return kNoError;
-  const auto below = [&](std::int64_t row) {  // the records of the range stored before `row`
-    std::size_t n = 0;
-    for (const auto& f : found)
-      n += static_cast<std::size_t>(std::lower_bound(f.begin(), f.end(), std::make_pair(row, 0u)) - f.begin());
-    return n;
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return rc;
+  if (count) count(rows.size());
+  if (rows.empty()) return SQLITE_OK;
+  // Then the records in stored order, so that every page is read once and in sequence: a range
+  // that fills much of its stretch of the table by reading that stretch, a sparse one row by row.
+  std::sort(rows.begin(), rows.end());
+  const std::int64_t first = rows.front().first, last = rows.back().first;
+  const bool dense = static_cast<std::int64_t>(rows.size()) * 4 >= last - first + 1;
+  const std::string sql = selectList(kp) + " WHERE " + sqlName(kRowColumn) + (dense ? " BETWEEN ? AND ?" : " = ?");
+  rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+  std::vector<unsigned char> buffer(record_.size);
+  const auto takeRow = [&](std::size_t i) {
+    if (!readRecordInto(stmt, buffer.data())) return SQLITE_CORRUPT;
+    take(rows[i].second, buffer.data(), rows[i].first);
+    return SQLITE_OK;
   };
-  std::int64_t lowest = INT64_MAX, highest = INT64_MIN;
-  for (const auto& f : found)
-    if (!f.empty()) {
-      lowest = std::min(lowest, f.front().first);
-      highest = std::max(highest, f.back().first);
+  if (rc == SQLITE_OK && dense) {
+    sqlite3_bind_int64(stmt, 1, first);
+    sqlite3_bind_int64(stmt, 2, last);
+    for (std::size_t i = 0; i < rows.size() && (rc = sqlite3_step(stmt)) == SQLITE_ROW;)
+      if (sqlite3_column_int64(stmt, 0) == rows[i].first && (rc = takeRow(i++)) != SQLITE_OK) break;
+  } else if (rc == SQLITE_OK) {
+    for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
+      sqlite3_bind_int64(stmt, 1, rows[i].first);
+      rc = sqlite3_step(stmt);
+      rc = rc == SQLITE_ROW ? takeRow(i) : rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+      sqlite3_reset(stmt);
     }
-  std::vector<std::int64_t> bounds{lowest};  // part p reads the rows from bounds[p] to bounds[p + 1] - 1
-  for (int p = 1; p < parts; ++p) {
-    const std::size_t wanted = total * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts);
-    std::int64_t lo = bounds.back(), hi = highest;  // the first row with `wanted` records before it
-    while (lo < hi) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      if (below(mid) < wanted) lo = mid + 1;
-      else hi = mid;
-    }
-    bounds.push_back(lo);
   }
-  bounds.push_back(highest + 1);
-  std::atomic<bool> stop{false};
-  inParallel(
-      parts,
-      [&](int part) {
-        const std::int64_t firstRow = bounds[static_cast<std::size_t>(part)];
-        const std::int64_t endRow = bounds[static_cast<std::size_t>(part) + 1];
-        if (firstRow >= endRow) return;
-        // The heads of the stretches' lists within this part's rows.
-        struct Head {
-          const std::pair<std::int64_t, std::uint32_t>* at;
-          const std::pair<std::int64_t, std::uint32_t>* end;
-          std::uint32_t before;
-        };
-        std::vector<Head> heads;
-        for (std::size_t c = 0; c < found.size(); ++c) {
-          const auto& f = found[c];
-          const auto at = std::lower_bound(f.begin(), f.end(), std::make_pair(firstRow, 0u));
-          const auto end = std::lower_bound(at, f.end(), std::make_pair(endRow, 0u));
-          if (at != end) heads.push_back({&*at, &*at + (end - at), before[c]});
-        }
-        std::vector<unsigned char> buffer(record_.size);
-        sqlite3* db = connection(part);
-        sqlite3_stmt* stmt = nullptr;
-        int rc = db ? sqlite3_prepare_v2(db, rowsSql.c_str(), -1, &stmt, nullptr) : SQLITE_CANTOPEN;
-        if (rc == SQLITE_OK) {
-          sqlite3_bind_int64(stmt, 1, firstRow);
-          sqlite3_bind_int64(stmt, 2, endRow - 1);
-          while (!stop && !heads.empty() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const std::int64_t row = sqlite3_column_int64(stmt, 0);
-            std::erase_if(heads, [row](Head& head) {
-              while (head.at != head.end && head.at->first < row) ++head.at;  // gone meanwhile
-              return head.at == head.end;
-            });
-            Head* in = nullptr;
-            for (Head& head : heads)
-              if (head.at->first == row) in = &head;
-            if (!in) continue;  // not in the range
-            if (!readRecordInto(stmt, buffer.data())) {
-              rc = SQLITE_CORRUPT;
-              break;
-            }
-            take(in->before + in->at->second, part, buffer.data(), row);
-            ++in->at;
-          }
-          if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_OK) {
-          int none = SQLITE_OK;
-          failure.compare_exchange_strong(none, rc);
-          stop = true;
-        }
-      },
-      waiting);
-  if (failure != SQLITE_OK) return sqlError(failure);
-  return kNoError;
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
 }  // namespace rt::isam

@@ -136,31 +136,26 @@ class DataFile {
   WalkState saveWalk();
   void restoreWalk(const WalkState& state);
 
-  // Reads every record whose key value lies from `low` to `high` (two record buffers holding the
-  // key's values; both included) for a copy kept elsewhere. The key's index gives their order
-  // (descending when asked); then the table is read in stored order, in stretches that run in
-  // parallel, each on a connection of its own, so that every page is read once and in sequence.
-  // `count` is called first with the number of records found and the number of reading threads;
-  // `take` then gets each of them with its place in key order (0 to count - 1), the reading thread
-  // (0 to threads - 1), its row and a record buffer of its own, on that thread, while the other
-  // threads take other places. A record deleted meanwhile leaves
-  // its place untaken; one added or changed meanwhile may be missed or come at its earlier place:
-  // the caller catches up through changedRows from the revision before the call. `waiting` is
-  // called on the calling thread every few milliseconds until the reading is done; it may use
-  // this file. Gives 0 or the code of the failed read, which is neither remembered nor reported
-  // (a walk over the same records meets and reports it).
-  int readRange(Key key, const void* low, const void* high, bool descending,
-                const std::function<void(std::size_t count, int threads)>& count,
-                const std::function<void(std::size_t place, int thread, const void* record, std::int64_t row)>& take,
-                const std::function<void()>& waiting);
-  // The same read, leaving the file's state (its error code, walk and buffer) alone, so that it may
-  // run on another thread while this one uses the file; not while the file is opened or closed.
-  int readRangeApart(Key key, const void* low, const void* high, bool descending,
-                     const std::function<void(std::size_t count, int threads)>& count,
-                     const std::function<void(std::size_t place, int thread, const void* record, std::int64_t row)>& take,
-                     const std::function<void()>& waiting) const;
+  // The records whose key value lies from `low` to `high` (two record buffers holding the key's
+  // values; both included), in key order (descending when asked): `out` gets one element for
+  // each, made by `keep(const void* record, std::int64_t row)`. The records are read on the file's
+  // own connection as the file is at the start of the call (the key's index gives the range's rows,
+  // the table is then read in stored order and the elements put at their places here); `keep` may
+  // be called in any order and must not use this file. The walk, the buffer and the error code stay
+  // as they were, and no statement of the read stays open afterwards. Gives 0 or the code of the
+  // failed read, which is neither remembered nor reported (a walk over the same records meets and
+  // reports it).
+  template <typename T, typename Keep>
+  int readRange(Key key, const void* low, const void* high, bool descending, std::vector<T>* out, const Keep& keep) {
+    out->clear();
+    const int code = readRangeInto(
+        key, low, high, descending, [out](std::size_t count) { out->resize(count); },
+        [out, &keep](std::size_t place, const void* record, std::int64_t row) { (*out)[place] = keep(record, row); });
+    if (code != kNoError) out->clear();
+    return code;
+  }
   // A new read-only connection to the open file (nullptr when it cannot be made); the caller
-  // closes it. For reading in parallel and for measurements.
+  // closes it. For measurements and checks.
   sqlite3* readerConnection() const;
 
   // Tests: files made from now on are of the earlier keyed form, and are not converted on Open.
@@ -236,6 +231,12 @@ class DataFile {
   void keyValueOfBuffer(int key, std::vector<Value>* out) const;
   int bindValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first) const;
   int step(bool forward);
+  int readRangeInto(Key key, const void* low, const void* high, bool descending,
+                    const std::function<void(std::size_t count)>& count,
+                    const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take);
+  int readRangeSteps(int key, const void* low, const void* high, bool descending,
+                     const std::function<void(std::size_t count)>& count,
+                     const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take);
   int write(sqlite3_stmt* stmt);
   int failNext_ = 0;
 

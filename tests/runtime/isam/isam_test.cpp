@@ -892,71 +892,11 @@ TEST(DataFileTest, AnAmountFieldConvertsTheRealColumnExactly) {
   reals.close();
 }
 
-// Records deleted while a range is read, after their places are known, leave their places untaken;
-// every other record of the range comes once, whole, at its place.
-TEST(DataFileTest, ARangeReadLeavesThePlacesOfRecordsDeletedMeanwhileUntaken) {
-  TempFolder folder;
-  rt::String<200> name = folder.file("range.dat");
-  DataFile file{kProbe, &P, name, kPassword};
-  ASSERT_EQ(file.create(), kNoError);
-  ASSERT_EQ(file.open(AccessMode::ReadWriteDenyWrite), kNoError);
-  constexpr int kRecords = 40000;
-  ASSERT_EQ(file.begin(), kNoError);
-  for (int i = 0; i < kRecords; ++i) {
-    fillProbe(1 + (i * 7919) % kRecords);
-    ASSERT_EQ(file.add(), kNoError);
-  }
-  ASSERT_EQ(file.commit(), kNoError);
-  Probe low{}, high{};
-  low.DAY = rt::dateOf(40000);
-  high.DAY = rt::dateOf(40006);
-  high.NR = kRecords;
-  std::vector<int> nrs;
-  std::mutex m;
-  bool once = true, whole = true;
-  int removed = 0;
-  const int code = file.readRange(
-      kByDay, &low, &high, false,
-      [&](std::size_t n, int) {
-        nrs.assign(n, 0);
-        // Every third record goes before the records are read.
-        const Probe keep = P;
-        if (file.begin() != kNoError) return;
-        for (int nr = 3; nr <= kRecords; nr += 3) {
-          P.NR = nr;
-          if (file.get(kByNr) == kNoError && file.remove() == kNoError) ++removed;
-        }
-        if (file.commit() != kNoError) removed = -1;
-        P = keep;
-      },
-      [&](std::size_t place, int, const void* record, std::int64_t) {
-        Probe seen;
-        std::memcpy(&seen, record, sizeof seen);
-        const std::lock_guard<std::mutex> lock(m);
-        once = once && nrs[place] == 0;
-        nrs[place] = seen.NR;
-        const Probe keep = P;
-        P = seen;
-        whole = whole && isProbe(seen.NR);
-        P = keep;
-      },
-      {});
-  ASSERT_EQ(code, kNoError);
-  ASSERT_EQ(removed, kRecords / 3);
-  EXPECT_TRUE(once);
-  EXPECT_TRUE(whole);
-  // The places in key order (day, then number): the deleted ones untaken, the others in order.
-  std::vector<int> expected;
-  for (int day = 0; day < 7; ++day)
-    for (int nr = 1; nr <= kRecords; ++nr)
-      if (nr % 7 == day) expected.push_back(nr % 3 == 0 ? 0 : nr);
-  EXPECT_EQ(nrs, expected);
-}
-
-// A range read in stored order on several connections gives the records of the range in exactly
-// the order of the walk, each once and whole: days with many records, numbers out of order, bounds
-// inside a day; deleted records leave no gap. A record that cannot be read fails the read without
-// being reported (the walk that follows reports it).
+// A range read gives the records of the range in exactly the order of the walk, each once and
+// whole: days with many records, numbers out of order, bounds inside a day, a range that fills its
+// stretch of the table and one that is sparse in it; deleted records leave no gap. The walk stands
+// where it stood, and nothing of the read holds the file afterwards. A record that cannot be
+// read fails the read without being reported (the walk that follows reports it).
 TEST(DataFileTest, ARangeReadGivesTheWalksRecordsInTheWalksOrder) {
   TempFolder folder;
   rt::String<200> name = folder.file("range.dat");
@@ -1000,42 +940,43 @@ TEST(DataFileTest, ARangeReadGivesTheWalksRecordsInTheWalksOrder) {
   for (const auto& [von, bis, mindestens] : {std::tuple{low, high, 15000u}, {probe(40003, 1000), probe(40003, 20000), 2500u}})
     for (const bool descending : {true, false}) {
       SCOPED_TRACE(testing::Message() << rt::dayNumber(von.DAY) << " " << descending);
-      std::vector<int> nrs;
+      P = probe(40002, 7);
+      ASSERT_EQ(file.setToValue(kByDay), kNoError);
+      ASSERT_EQ(file.next(), kNoError);
+      const int walkedTo = P.NR;
+      std::vector<Probe> records;
       bool whole = true;
-      std::mutex m;
-      int threads = 0, lastThread = -1;
-      const int code = file.readRange(
-          kByDay, &von, &bis, descending,
-          [&](std::size_t n, int t) {
-            nrs.assign(n, 0);
-            threads = t;
-          },
-          [&](std::size_t place, int thread, const void* record, std::int64_t) {
-            Probe seen;
-            std::memcpy(&seen, record, sizeof seen);
-            const std::lock_guard<std::mutex> lock(m);
-            nrs[place] = seen.NR;
-            lastThread = std::max(lastThread, thread);
-            const Probe keep = P;
-            P = seen;
-            whole = whole && isProbe(seen.NR);
-            P = keep;
-          },
-          {});
+      const int code = file.readRange(kByDay, &von, &bis, descending, &records, [&](const void* record, std::int64_t) {
+        Probe seen;
+        std::memcpy(&seen, record, sizeof seen);
+        const Probe keep = P;
+        P = seen;
+        whole = whole && isProbe(seen.NR);
+        P = keep;
+        return seen;
+      });
       ASSERT_EQ(code, kNoError);
+      // No statement of the read runs on and no transaction stays open: nothing holds the file.
+      EXPECT_NE(sqlite3_get_autocommit(file.connection()), 0);
+      for (sqlite3_stmt* st = sqlite3_next_stmt(file.connection(), nullptr); st; st = sqlite3_next_stmt(file.connection(), st))
+        EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
       EXPECT_TRUE(whole);
+      ASSERT_EQ(file.next(), kNoError);  // the walk reads on after the record it read last
+      EXPECT_EQ(P.NR, walkedTo + 7);
+      std::vector<int> nrs;
+      for (const Probe& p : records) nrs.push_back(+p.NR);
       EXPECT_EQ(nrs, walk(von, bis, descending));
       EXPECT_GT(nrs.size(), mindestens);
-      EXPECT_GE(lastThread, 0);
-      EXPECT_LT(lastThread, threads);
     }
 
   // A damaged record inside the range.
   ASSERT_EQ(sqlite3_exec(file.connection(), "UPDATE PROBE SET CODE = x'41' WHERE NR = 20003", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
-  EXPECT_EQ(file.readRange(kByDay, &low, &high, true, {}, [](std::size_t, int, const void*, std::int64_t) {}, {}),
+  std::vector<int> none;
+  EXPECT_EQ(file.readRange(kByDay, &low, &high, true, &none, [](const void*, std::int64_t) { return 0; }),
             kInvalidDataFile);
+  EXPECT_TRUE(none.empty());
   EXPECT_TRUE(reported.empty());
   EXPECT_EQ(file.failure(), kNoError);
   walk(low, high, true);
