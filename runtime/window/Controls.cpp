@@ -3,8 +3,9 @@
 // variable, take the edit into it, texts, colours, visibility, removal. A new kind is one class here
 // and one line in `kindOps`.
 
+#include "runtime/window/Controls.h"
+
 #include "runtime/text/Picture.h"
-#include "runtime/window/Internal.h"
 #include "runtime/window/Keys.h"
 #include "runtime/window/ListBox.h"
 #include "runtime/window/Resources.h"
