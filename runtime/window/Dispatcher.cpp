@@ -8,7 +8,6 @@
 
 #include "runtime/window/Dispatcher.h"
 
-#include "runtime/window/Threads.h"
 #include "runtime/window/Window.h"
 #include "runtime/window/WindowImpl.h"
 
@@ -17,8 +16,10 @@
 #endif
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -259,6 +260,42 @@ void Dispatcher::deliver(LogicalThread& t, Pending p) {
       target->close();
   }
   schedule();
+}
+
+int Dispatcher::runDialog(QDialog* dialog, const std::function<void()>& answer) {
+  QPointer<QDialog> guard(dialog);
+  bool finished = false;
+  int result = QDialog::Rejected;
+  const auto connection = QObject::connect(dialog, &QDialog::finished, this, [&finished, &result, this](int r) {
+    finished = true;
+    result = r;
+    schedule();
+  });
+  // Non-blocking: the dialog opens without a modal loop; this thread's window takes no input and the
+  // thread waits until the dialog is finished, while the other threads go on. Outside every thread
+  // the dialog runs modally.
+  Window* top = inCoroutine_ ? topWindow(current_) : nullptr;
+  std::weak_ptr<bool> alive = top ? top->impl()->token : std::weak_ptr<bool>();
+  const auto ownerThere = [top, alive] {
+    return !top || (!alive.expired() && top->isOpen() && !top->impl()->closing);
+  };
+  if (!inCoroutine_) {
+    if (!ending_) dialog->exec();
+  } else if (!ending_) {
+    if (top) top->impl()->setInputEnabled(false);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    wait([&] { return finished || !guard || !ownerThere(); }, false);
+    if (ownerThere() && top) top->impl()->setInputEnabled(true);
+  }
+  if (!guard) return QDialog::Rejected;
+  QObject::disconnect(connection);
+  if (!finished || !ownerThere()) result = QDialog::Rejected;
+  else if (answer) answer();
+  delete guard.data();
+  return result;
 }
 
 void Dispatcher::closeDown(Window* target) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QDialog;
 class QMdiArea;
 
 namespace rt::win {
@@ -79,6 +80,9 @@ class Dispatcher : public QObject {
   void wait(const std::function<bool()>& done, bool takeEvents);
   // Lets the other coroutines and Qt work for a moment, then goes on (inside a coroutine).
   void yield();
+  // Runs a Qt dialog: in a coroutine without a nested event loop, the thread's top window taking no
+  // input meanwhile (see `rt::win::runDialog`).
+  int runDialog(QDialog* dialog, const std::function<void()>& answer = {});
   // Hands a window the close-down request on its own thread; its default action closes it.
   void closeDown(Window* w);
   // At the program's end: closes what is open and lets every suspended thread run to its end.

@@ -4,12 +4,8 @@
 #include "runtime/window/Threads.h"
 
 #include "runtime/window/Dispatcher.h"
-#include "runtime/window/Window.h"
-#include "runtime/window/WindowImpl.h"
 
 #include <QCoreApplication>
-#include <QDialog>
-#include <QPointer>
 #include <exception>
 #include <utility>
 
@@ -49,40 +45,7 @@ bool keyPressWaiting() {
 }
 
 int runDialog(QDialog* dialog, const std::function<void()>& answer) {
-  Dispatcher& d = Dispatcher::get();
-  QPointer<QDialog> guard(dialog);
-  bool finished = false;
-  int result = QDialog::Rejected;
-  const auto connection = QObject::connect(dialog, &QDialog::finished, &d, [&finished, &result, &d](int r) {
-    finished = true;
-    result = r;
-    d.schedule();
-  });
-  // Non-blocking: the dialog opens without a modal loop; this thread's window takes no input and the
-  // thread waits until the dialog is finished, while the other threads go on. Outside every thread
-  // the dialog runs modally.
-  Window* top = d.inCoroutine() ? topWindow(d.current()) : nullptr;
-  std::weak_ptr<bool> alive = top ? top->impl()->token : std::weak_ptr<bool>();
-  const auto ownerThere = [top, alive] {
-    return !top || (!alive.expired() && top->isOpen() && !top->impl()->closing);
-  };
-  if (!d.inCoroutine()) {
-    if (!d.ending()) dialog->exec();
-  } else if (!d.ending()) {
-    if (top) top->impl()->setInputEnabled(false);
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    d.wait([&] { return finished || !guard || !ownerThere(); }, false);
-    if (ownerThere() && top) top->impl()->setInputEnabled(true);
-  }
-  if (!guard) return QDialog::Rejected;
-  QObject::disconnect(connection);
-  if (!finished || !ownerThere()) result = QDialog::Rejected;
-  else if (answer) answer();
-  delete guard.data();
-  return result;
+  return Dispatcher::get().runDialog(dialog, answer);
 }
 
 void endThreads() { Dispatcher::get().endAll(); }

@@ -1,10 +1,11 @@
 // The window's calls on its controls, addressed by field number: visibility and input, texts and
-// colours, focus and selection, the bound variables, lists, tab sheets and page views. Each call
-// reaches the widget through the adapter of the control's kind.
+// colours, focus and selection, the bound variables and the edit of an entry, lists, tab sheets and
+// page views. Each call reaches the widget through the adapter of the control's kind.
 
 #include "runtime/window/Window.h"
 
 #include "runtime/window/Controls.h"
+#include "runtime/window/Dispatcher.h"
 #include "runtime/window/Keys.h"
 #include "runtime/window/ListBox.h"
 #include "runtime/window/WindowImpl.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -255,6 +258,43 @@ void Window::setVerticalScrollBar(int field, bool on) {
 
 void Window::setCursor(int field, Qt::CursorShape shape) {
   if (QWidget* w = widget(field)) w->setCursor(shape);
+}
+
+// An entry's edit is taken as the focus leaves it (or Enter is pressed in it), or rejected with a
+// message on the window's thread.
+void WindowImpl::acceptEntry(ControlState& c) {
+  if (c.def->kind != Kind::Entry || !c.changed || !c.widget) return;
+  if (c.ops->take(*this, c)) {
+    c.changed = false;
+    owner->showVariables(c.def->field);
+    enqueue(EV_Accepted, c.def->field);
+    return;
+  }
+  // Rejected where the window's confirm checks it: the entry keeps what was typed, and the user may
+  // go anywhere, to the window's cancel too.
+  if (c.def->attrs & A_CheckOnConfirm) return;
+  // Rejected: the entry keeps what was typed and the focus, and the program says why, once for this
+  // attempt (the focus coming back to the entry is no new attempt).
+  const QString typed = c.ops->typed(c);
+  QPointer<QWidget> keep = c.widget;
+  QTimer::singleShot(0, keep, [this, keep] {
+    inputChanging = true;
+    if (keep) keep->setFocus(Qt::OtherFocusReason);
+    inputChanging = false;
+  });
+  if (rejecting) return;
+  rejecting = true;
+  // The message is shown on the window's own logical thread, so that it holds up that window (and
+  // not the thread that happened to be current) while the user reads it.
+  const int field = c.def->field;
+  enqueueCall([this, field, typed, keep] {
+    const auto& handler = Dispatcher::get().invalidInput();
+    if (handler)
+      handler(*owner, field, typed);
+    else if (keep)
+      QToolTip::showText(keep->mapToGlobal(QPoint(0, keep->height())), "Ungültige Eingabe", keep);
+    rejecting = false;
+  });
 }
 
 }  // namespace rt::win

@@ -1,7 +1,7 @@
 #pragma once
-// Where a window lies: dialog units of a font, a window of its own placed within the user's reach,
-// a window brought to the front. WindowGeometry.cpp also holds the window's place and size calls,
-// which give back a place exactly in the pixels it was read from.
+// Where a window lies on the screen: dialog units of a font, a window of its own placed within the
+// user's reach, a window brought to the front. The window's own place and size calls are in
+// WindowPlace.cpp.
 
 #include <QFont>
 #include <QPoint>

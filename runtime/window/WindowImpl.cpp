@@ -1,19 +1,17 @@
-// The calls on a window's state: its controls by field number or widget, input switched off and on
-// while a window of its thread lies above it, the visibility of controls on tab pages, its events
-// queued to its thread, and an entry's edit taken or rejected as the focus leaves it.
+// The calls on a window's state: dialog units and pixels, its controls by field number or widget,
+// input switched off and on while a window of its thread lies above it, the visibility of controls
+// on tab pages, its events queued to its thread.
 
 #include "runtime/window/WindowImpl.h"
 
-#include "runtime/window/Controls.h"
 #include "runtime/window/Dispatcher.h"
-#include "runtime/window/Window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
-#include <QToolTip>
+#include <cmath>
 
 namespace rt::win {
 
@@ -27,6 +25,15 @@ ControlState* WindowImpl::controlOf(const QWidget* w) {
     if (c.widget == w) return &c;
   return nullptr;
 }
+
+QPoint WindowImpl::origin() const { return ownerArea ? ownerArea->mapToGlobal(QPoint(0, 0)) : QPoint(); }
+
+int WindowImpl::px(int dlu) const { return static_cast<int>(std::lround(dlu * units.x)); }
+int WindowImpl::py(int dlu) const { return static_cast<int>(std::lround(dlu * units.y)); }
+int WindowImpl::ux(int pixels) const { return static_cast<int>(std::lround(pixels / units.x)); }
+int WindowImpl::uy(int pixels) const { return static_cast<int>(std::lround(pixels / units.y)); }
+QRect WindowImpl::toPixels(const QRect& r) const { return QRect(px(r.x()), py(r.y()), px(r.width()), py(r.height())); }
+QRect WindowImpl::toUnits(const QRect& r) const { return QRect(ux(r.x()), uy(r.y()), ux(r.width()), uy(r.height())); }
 
 std::vector<ControlState*> WindowImpl::inRange(int from, int to) {
   std::vector<ControlState*> r;
@@ -79,41 +86,6 @@ void WindowImpl::enqueue(int code, int field, int key) {
 
 void WindowImpl::enqueueCall(std::function<void()> call) {
   Dispatcher::get().enqueue(thread, owner, Event{}, std::move(call));
-}
-
-void WindowImpl::acceptEntry(ControlState& c) {
-  if (c.def->kind != Kind::Entry || !c.changed || !c.widget) return;
-  if (c.ops->take(*this, c)) {
-    c.changed = false;
-    owner->showVariables(c.def->field);
-    enqueue(EV_Accepted, c.def->field);
-    return;
-  }
-  // Rejected where the window's confirm checks it: the entry keeps what was typed, and the user may
-  // go anywhere, to the window's cancel too.
-  if (c.def->attrs & A_CheckOnConfirm) return;
-  // Rejected: the entry keeps what was typed and the focus, and the program says why, once for this
-  // attempt (the focus coming back to the entry is no new attempt).
-  const QString typed = c.ops->typed(c);
-  QPointer<QWidget> keep = c.widget;
-  QTimer::singleShot(0, keep, [this, keep] {
-    inputChanging = true;
-    if (keep) keep->setFocus(Qt::OtherFocusReason);
-    inputChanging = false;
-  });
-  if (rejecting) return;
-  rejecting = true;
-  // The message is shown on the window's own logical thread, so that it holds up that window (and
-  // not the thread that happened to be current) while the user reads it.
-  const int field = c.def->field;
-  enqueueCall([this, field, typed, keep] {
-    const auto& handler = Dispatcher::get().invalidInput();
-    if (handler)
-      handler(*owner, field, typed);
-    else if (keep)
-      QToolTip::showText(keep->mapToGlobal(QPoint(0, keep->height())), "Ungültige Eingabe", keep);
-    rejecting = false;
-  });
 }
 
 }  // namespace rt::win

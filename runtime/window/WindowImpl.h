@@ -1,7 +1,7 @@
 #pragma once
 // The state of a window behind `Window` (inside the window runtime only): its widgets, its controls
-// by field number, its input and focus state. The calls on it are in WindowImpl.cpp; its conversions
-// between dialog units and pixels in WindowGeometry.cpp.
+// by field number, its input and focus state. The calls on it are in WindowImpl.cpp, but for the
+// entry's edit, which is taken with the other calls on controls (WindowControls.cpp).
 
 #include "runtime/text/Picture.h"
 #include "runtime/window/Events.h"
@@ -104,6 +104,7 @@ struct WindowImpl {
   void enqueue(int code, int field = 0, int key = 0);
   // Runs `call` in the window's thread's coroutine, in turn with its events.
   void enqueueCall(std::function<void()> call);
+  // Takes an entry's edit into its variable, or tells the user that it is rejected.
   void acceptEntry(ControlState& c);
 };
 
