@@ -1,6 +1,7 @@
 #pragma once
 // The interface through which every kind of control is built and reached (inside the window
-// runtime only): one builder and one adapter per kind, in Controls.cpp.
+// runtime only): one builder and one adapter per kind, in Controls.cpp and, for the sheets, regions,
+// progress bars and page views, in SheetsAndViews.cpp.
 
 #include "runtime/window/WindowImpl.h"
 
@@ -58,6 +59,8 @@ struct KindOps {
 };
 
 const KindOps& kindOps(Kind kind);
+// The kinds of SheetsAndViews.cpp: Sheet, Tab, End, Region, Progress and PageView.
+const KindOps& sheetOrViewOps(Kind kind);
 
 // The page view's own calls.
 void setPagePainter(ControlState& c, std::function<void(QPainter&, const QRect&)> painter, const QSizeF& page);
