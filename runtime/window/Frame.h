@@ -8,8 +8,8 @@ namespace rt::win {
 class Window;
 struct Builder;
 
-// Builds the window's top-level widget and client area and points the builder at the widget that
-// holds the controls.
+// Builds the window's top-level widget and client area, with the filter of its close requests and
+// activations, and points the builder at the widget that holds the controls.
 void buildTopLevel(Window& window, Builder& b);
 // Shows the top-level widget of a window that has just opened, at its place.
 void showTopLevel(Window& window);
