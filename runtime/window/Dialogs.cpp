@@ -1,7 +1,8 @@
 #include "runtime/window/Dialogs.h"
 
 #include "platform/ShellFolders.h"
-#include "runtime/window/Internal.h"
+#include "runtime/window/Dispatcher.h"
+#include "runtime/window/Window.h"
 #include "runtime/window/Threads.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ namespace {
 QWidget* dialogOwner() {
   Window* top = topWindow(currentThread());
   if (top && top->def().kind != WindowKind::Plain) return top->topWidget();
-  Window* frame = Dispatcher::get().frame;
+  Window* frame = Dispatcher::get().frame();
   return frame ? frame->topWidget() : nullptr;
 }
 

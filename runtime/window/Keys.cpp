@@ -4,7 +4,9 @@
 
 #include "runtime/window/Keys.h"
 
-#include "runtime/window/Internal.h"
+#include "runtime/window/Dispatcher.h"
+#include "runtime/window/Window.h"
+#include "runtime/window/WindowImpl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,10 +89,7 @@ class KeyFilter : public QObject {
     if (!window) return false;
     WindowImpl* w = window->impl();
     auto* widget = static_cast<QWidget*>(obj);
-    if (!isModifier(ke->key())) {
-      auto t = d.threads.find(w->thread);
-      if (t != d.threads.end()) ++t->second.keyPresses;
-    }
+    if (!isModifier(ke->key())) d.countKeyPress(w->thread);
     int code = keyCodeOf(*ke);
     if (!code) return false;
 

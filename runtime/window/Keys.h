@@ -37,4 +37,8 @@ void setKeyAlias(int from, int to);
 void clearKeyAliases();
 int keyAlias(int from);  // 0 when none
 
+// Installs the application event filter that applies the aliases, alert keys and the keys of
+// controls; the first window that opens does it.
+void installKeyFilter();
+
 }  // namespace rt::win

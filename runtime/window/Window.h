@@ -6,6 +6,10 @@
 // its loop, while the other logical threads and their windows go on); `attach` hands the window's
 // events to a handler and returns at once, for the windows that live on a logical thread of their
 // own. While a thread has a window above another, the lower one takes no input.
+//
+// The calls are carried out in WindowLife.cpp (building, opening, running, closing, the program-wide
+// lookups), WindowControls.cpp (the controls), WindowPlace.cpp (place and size) and Frame.cpp (the
+// top-level widget, wallpaper and menu style).
 
 #include "runtime/window/Events.h"
 #include "runtime/window/WindowDef.h"

@@ -3,7 +3,7 @@
 // thread unwind, and an exception on a thread ends in a message instead of the process.
 
 #include "runtime/window/Dialogs.h"
-#include "runtime/window/Internal.h"
+#include "runtime/window/WindowImpl.h"
 #include "runtime/window/Threads.h"
 #include "runtime/window/Window.h"
 #include "tests/support/TestSupport.h"
