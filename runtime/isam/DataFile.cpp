@@ -504,24 +504,21 @@ int DataFile::refreshSortForms() {
   return code;
 }
 
-// The key of a keyed file: for the earlier form the password itself, which SQLCipher stretches;
-// otherwise a key made from it once, used as it is.
-std::string DataFile::cipherKey(bool earlier) const {
-  if (earlier) return password_;
+// The key of a keyed file: made from the password once and used as it is.
+std::string DataFile::cipherKey() const {
   const QByteArray key = QCryptographicHash::hash(QByteArray("Tavik data file key\n") + password_,
                                                   QCryptographicHash::Sha256)
                              .toHex();
   return "x'" + key.toStdString() + "'";
 }
 
-// Connects to the file in one of the two keyed forms (a file without password has one form) and
-// checks that it is ours.
-int DataFile::connect(const std::string& path, bool earlier) {
+// Connects to the file and checks that it is ours.
+int DataFile::connect(const std::string& path) {
   int code = sqlError(openConnection(path, SQLITE_OPEN_READWRITE, &db_));
   if (!code && password_) {
-    const std::string key = cipherKey(earlier);
+    const std::string key = cipherKey();
     code = sqlError(sqlite3_key(db_, key.data(), static_cast<int>(key.size())));
-    if (!code && !earlier) code = exec("PRAGMA cipher_page_size = 4096");
+    if (!code) code = exec("PRAGMA cipher_page_size = 4096");
   }
   if (!code) code = verifySchema();
   return code;
@@ -531,83 +528,6 @@ void DataFile::disconnect() {
   finalizeAll();
   sqlite3_close(db_);  // before the lock: see FileLock.h
   db_ = nullptr;
-}
-
-namespace {
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
-
-}  // namespace
-
-// Builds the file in the current form beside the earlier-form file at `path`, with every record,
-// parked ones included, under the same row numbers, then puts it in the file's place. Called with
-// the connection closed and the lock held; releases the lock.
-int DataFile::convert(const std::string& path) {
-  std::string fresh;
-  if (platform::createFileBeside(path, &fresh) != platform::FileError::None) {
-    lock_.release();
-    return kOtherError;
-  }
-  sqlite3* db = nullptr;
-  int rc = openConnection(fresh, SQLITE_OPEN_READWRITE, &db);
-  const std::string key = cipherKey(false);
-  if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-  const auto run = [&](const std::string& sql) {
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  };
-  const auto value = [&](const std::string& sql) {
-    std::int64_t v = 0;
-    sqlite3_stmt* stmt = nullptr;
-    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : SQLITE_ERROR;
-      v = sqlite3_column_int64(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-    return v;
-  };
-  // The new file needs no journal: until it takes the old one's place it is nobody's file.
-  run("PRAGMA cipher_page_size = 4096; PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL");
-  run("ATTACH DATABASE " + quoted(path) + " AS alt KEY " + quoted(password_));
-  const std::int64_t version = value("PRAGMA alt.user_version");
-  const bool parked =
-      value("SELECT count(*) FROM alt.sqlite_master WHERE name = " + quoted(parkTable())) > 0;
-
-  std::vector<std::string> names{kRowColumn}, values{sqlName(kRowColumn)};
-  for (const auto& c : columns_) {
-    const Field& f = record_.fields[c.field];
-    names.push_back(c.name);
-    values.push_back(trimmed_[c.field] ? "CASE WHEN " + sqlName(c.name) + " = zeroblob(" +
-                                             std::to_string(f.size) + ") THEN x'' ELSE " +
-                                             sqlName(c.name) + " END"
-                                       : sqlName(c.name));
-  }
-  for (const auto& s : sorts_) {
-    names.push_back(s.name);
-    values.push_back(sqlName(s.name));
-  }
-  std::string list;
-  for (const auto& v : values) list += (list.empty() ? "" : ", ") + v;
-  const auto copy = [&](const std::string& table) {
-    return "INSERT INTO " + sqlName(table) + " (" + joined(names) + ") SELECT " + list +
-           " FROM alt." + sqlName(table) + "; ";
-  };
-  std::string sql = "BEGIN; " + tableSql() + "; " + copy(record_.table);
-  if (parked) sql += parkSql() + "; " + copy(parkTable());
-  for (const auto& i : indexSql()) sql += i + "; ";
-  sql += "PRAGMA user_version = " + std::to_string(version) + "; COMMIT; DETACH DATABASE alt";
-  run(sql);
-  const int closed = sqlite3_close(db);
-  if (rc == SQLITE_OK) rc = closed;
-  lock_.release();
-  int code = rc == SQLITE_OK ? kNoError : kOtherError;
-  if (!code) code = codeOf(platform::replaceFile(fresh, path));
-  if (code) platform::removeFile(fresh);
-  return code;
 }
 
 int DataFile::open(AccessMode mode) {
@@ -621,27 +541,9 @@ int DataFile::open(AccessMode mode) {
   if (const auto e = lock_.acquire(path, lockMode); e != platform::FileError::None)
     return fail(codeOf(e));
 
-  bool earlier = password_ && earlierForm_;
-  int code = connect(path, earlier);
-  if (code == kInvalidDataFile && password_ && !earlier) {
-    disconnect();
-    if (connect(path, true) == kNoError) {
-      earlier = true;
-      code = kNoError;
-    }
-  }
-  if (!code && earlier && !earlierForm_ && !converting_) {
-    disconnect();
-    convert(path);
-    // Opened again: in the new form, or, where the conversion failed, in the earlier one.
-    converting_ = true;
-    const int again = open(mode);
-    converting_ = false;
-    return again;
-  }
+  int code = connect(path);
   if (!code && !password_) code = checkWhole();
   path_ = path;
-  keyedEarlier_ = earlier;
   if (!code) code = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-32768");
   if (!code) {
     sqlite3_busy_timeout(db_, 2000);
@@ -686,8 +588,7 @@ int DataFile::create() {
 
   // The new file is built completely under a name of its own and then takes the place of the old
   // one, so that no crash ever leaves a half-made file under the real name.
-  const bool earlier = earlierForm_ && password_;
-  std::string sql = std::string(password_ && !earlier ? "PRAGMA cipher_page_size = 4096; " : "") +
+  std::string sql = std::string(password_ ? "PRAGMA cipher_page_size = 4096; " : "") +
                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN; " + tableSql() +
                     "; PRAGMA user_version = " + std::to_string(sortStamp()) + ";";
   for (const auto& i : indexSql()) sql += " " + i + ";";
@@ -695,7 +596,7 @@ int DataFile::create() {
   sqlite3* db = nullptr;
   int rc = openConnection(fresh, SQLITE_OPEN_READWRITE, &db);
   if (rc == SQLITE_OK && password_) {
-    const std::string key = cipherKey(earlier);
+    const std::string key = cipherKey();
     rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
   }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -805,7 +706,7 @@ void DataFile::bindRecord(sqlite3_stmt* stmt) const {
       case FieldType::String: bindText(stmt, i, p, f.size); break;
       case FieldType::Bytes: {
         std::size_t n = f.size;
-        if (trimmed_[c.field] && !earlierForm_)
+        if (trimmed_[c.field])
           while (n > 0 && p[n - 1] == 0) --n;
         if (n)
           sqlite3_bind_blob(stmt, i, p, static_cast<int>(n), SQLITE_TRANSIENT);
@@ -1196,10 +1097,9 @@ sqlite3* DataFile::readerConnection() const {
   sqlite3* db = nullptr;
   int rc = openConnection(path_, SQLITE_OPEN_READONLY, &db);
   if (rc == SQLITE_OK && password_) {
-    const std::string key = cipherKey(keyedEarlier_);
+    const std::string key = cipherKey();
     rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    if (rc == SQLITE_OK && !keyedEarlier_)
-      rc = sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
   }
   // A reader goes through the table once: a small cache is enough. A writer of this process may
   // hold the file for the moment of its commit.

@@ -23,10 +23,7 @@
 // Stored form: 4 KiB pages, a page cache of 32 MiB, byte arrays without their trailing zeros (a
 // zero-filled reserve takes no room) and texts without their trailing blanks. A keyed file takes
 // its cipher key straight from the password (no key stretching: the password is compiled into the
-// program, so stretching would only slow every start). A keyed file of the earlier form (1 KiB
-// pages, a stretched key) is converted once when it is opened: the new file is built completely
-// beside it and then takes its place in one step, so that a crash meanwhile leaves the old file
-// as it was; where the conversion cannot be done, the file is used in its earlier form.
+// program, so stretching would only slow every start).
 //
 // Changes: every write made through this object advances its revision and notes the row it
 // touched, so that a copy of some records kept elsewhere can catch up by reading only those rows.
@@ -158,9 +155,6 @@ class DataFile {
   // closes it. For measurements and checks.
   sqlite3* readerConnection() const;
 
-  // Tests: files made from now on are of the earlier keyed form, and are not converted on Open.
-  static void useEarlierFormForTesting(bool on) { earlierForm_ = on; }
-
   int error() const { return error_; }
   // The code of the failure that made this file refuse writes; 0 while it is sound.
   int failure() const { return failed_; }
@@ -201,10 +195,9 @@ class DataFile {
   std::string selectList(const KeyPlan& key) const;
   std::string nativePath() const;
 
-  int connect(const std::string& path, bool earlier);
+  int connect(const std::string& path);
   void disconnect();
-  std::string cipherKey(bool earlier) const;
-  int convert(const std::string& path);
+  std::string cipherKey() const;
   void noteChange(std::int64_t row);
   void noteEverything();
   int fail(int code) { return error_ = code; }
@@ -253,7 +246,6 @@ class DataFile {
 
   sqlite3* db_ = nullptr;
   std::string path_;      // of the open file
-  bool keyedEarlier_ = false;  // the open file is of the earlier keyed form
   platform::FileLock lock_;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
@@ -278,8 +270,6 @@ class DataFile {
   std::uint64_t knownSince_ = 1;  // changes_ holds every change after this revision
   std::vector<std::pair<std::uint64_t, std::int64_t>> changes_;
   std::vector<bool> trimmed_;  // per field: a byte array stored without its trailing zeros
-  bool converting_ = false;
-  inline static bool earlierForm_ = false;
 };
 
 }  // namespace rt::isam
