@@ -23,6 +23,32 @@ int openConnection(const std::string& path, int flags, sqlite3** db) {
   return sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
 }
 
+// The sort forms of one row, made anew from its texts.
+struct SortForms {
+  std::int64_t row;
+  std::vector<std::string> forms;
+};
+
+// Steps `select` (the row id, then the source text of each sort column) to its end; gives the last
+// step's code.
+int readSortForms(const Schema& schema, sqlite3_stmt* select, std::vector<SortForms>* rows) {
+  std::string field, form;
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    SortForms row{sqlite3_column_int64(select, 0), {}};
+    for (std::size_t i = 0; i < schema.sorts.size(); ++i) {
+      const Field& f = schema.record.fields[schema.sorts[i].field];
+      field.resize(f.size);
+      auto* p = reinterpret_cast<unsigned char*>(field.data());
+      readText(select, static_cast<int>(i) + 1, p, f.size);
+      sortForm(p, f.size, schema.sorts[i].upper, &form);
+      row.forms.push_back(form);
+    }
+    rows->push_back(std::move(row));
+  }
+  return rc;
+}
+
 }  // namespace
 
 // Derives the columns and the key plans from the record description once.
@@ -138,18 +164,16 @@ int DataFile::refreshSortForms() {
   if (const int code = pragmaValue("PRAGMA user_version", &stored)) return code;
   if (stored == stamp) return kNoError;
 
-  std::vector<std::string> sources, sets;
+  std::vector<std::string> sources, targets;
   for (const auto& sc : sorts) {
     sources.push_back(schema_->record.fields[sc.field].name);
-    sets.push_back(sqlName(sc.name) + " = ?");
+    targets.push_back(sc.name);
   }
-  std::string setList;
-  for (const auto& x : sets) setList += (setList.empty() ? "" : ", ") + x;
-  const std::string table = sqlName(schema_->record.table);
+  const std::string table = sqlName(schema_->record.table), row = sqlName(kRowColumn);
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* update = nullptr;
-  int code = prepare("SELECT " + sqlName(kRowColumn) + ", " + joined(sources) + " FROM " + table, &select);
-  if (!code) code = prepare("UPDATE " + table + " SET " + setList + " WHERE " + sqlName(kRowColumn) + " = ?", &update);
+  int code = prepare("SELECT " + row + ", " + joined(sources) + " FROM " + table, &select);
+  if (!code) code = prepare("UPDATE " + table + " SET " + joined(targets, " = ?") + " WHERE " + row + " = ?", &update);
   if (!code) code = exec("BEGIN IMMEDIATE");
   if (code) {
     sqlite3_finalize(select);
@@ -157,32 +181,15 @@ int DataFile::refreshSortForms() {
     return code;
   }
   // All rows are read before the first is rewritten, so the scan never meets its own writes.
-  struct Row {
-    std::int64_t id;
-    std::vector<std::string> forms;
-  };
-  std::vector<Row> rows;
-  std::string field, form;
-  int rc;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    Row row{sqlite3_column_int64(select, 0), {}};
-    for (std::size_t i = 0; i < sorts.size(); ++i) {
-      const Field& f = schema_->record.fields[sorts[i].field];
-      field.resize(f.size);
-      auto* p = reinterpret_cast<unsigned char*>(field.data());
-      readText(select, static_cast<int>(i) + 1, p, f.size);
-      sortForm(p, f.size, sorts[i].upper, &form);
-      row.forms.push_back(form);
-    }
-    rows.push_back(std::move(row));
-  }
+  std::vector<SortForms> rows;
+  int rc = readSortForms(*schema_, select, &rows);
   code = rc == SQLITE_DONE ? kNoError : sqlError(rc);
   sqlite3_finalize(select);
   for (std::size_t r = 0; r < rows.size() && !code; ++r) {
     int i = 1;
     for (const auto& f : rows[r].forms)
       sqlite3_bind_blob(update, i++, f.data(), static_cast<int>(f.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(update, i, rows[r].id);
+    sqlite3_bind_int64(update, i, rows[r].row);
     rc = sqlite3_step(update);
     sqlite3_reset(update);
     if (rc != SQLITE_DONE) code = sqlError(rc);
@@ -197,13 +204,11 @@ int DataFile::refreshSortForms() {
 // The statements of Add, Put and Delete.
 int DataFile::prepareWrites() {
   const std::vector<std::string> names = schema_->storedColumns();
-  std::string sets;
-  for (std::size_t i = 0; i < names.size(); ++i) sets += (i ? ", " : "") + sqlName(names[i]) + " = ?";
   const std::string table = sqlName(schema_->record.table);
   const std::string byRow = " WHERE " + sqlName(kRowColumn) + " = ?";
   const std::string values = "(" + placeholders(names.size()) + ")";
   int code = prepare("INSERT INTO " + table + " (" + joined(names) + ") VALUES " + values, &insert_);
-  if (!code) code = prepare("UPDATE " + table + " SET " + sets + byRow, &update_);
+  if (!code) code = prepare("UPDATE " + table + " SET " + joined(names, " = ?") + byRow, &update_);
   if (!code) code = prepare("DELETE FROM " + table + byRow, &delete_);
   return code;
 }
