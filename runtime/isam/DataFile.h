@@ -23,10 +23,7 @@
 // Stored form: 4 KiB pages, a page cache of 32 MiB, byte arrays without their trailing zeros (a
 // zero-filled reserve takes no room) and texts without their trailing blanks. A keyed file takes
 // its cipher key straight from the password (no key stretching: the password is compiled into the
-// program, so stretching would only slow every start). A keyed file of the earlier form (1 KiB
-// pages, a stretched key) is converted once when it is opened: the new file is built completely
-// beside it and then takes its place in one step, so that a crash meanwhile leaves the old file
-// as it was; where the conversion cannot be done, the file is used in its earlier form.
+// program, so stretching would only slow every start).
 //
 // Changes: every write made through this object advances its revision and notes the row it
 // touched, so that a copy of some records kept elsewhere can catch up by reading only those rows.
@@ -38,13 +35,17 @@
 // (no page authentication) is also checked as a whole when it is opened.
 
 #include "platform/FileLock.h"
+#include "runtime/isam/ChangeLog.h"
 #include "runtime/isam/Errors.h"
 #include "runtime/isam/Record.h"
+#include "runtime/isam/RecordCodec.h"
 #include "runtime/text/String.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,10 @@ class DataFile {
   // and Close. changedRows gives the rows touched since revision `since` (added, rewritten,
   // deleted, parked; also by writes that failed or were rolled back), or false when they are not
   // known any more: the caller then reads afresh. Writes through connection() are not noted.
-  std::uint64_t revision() const { return revision_; }
-  bool changedRows(std::uint64_t since, std::vector<std::int64_t>* rows) const;
+  std::uint64_t revision() const { return changes_.revision(); }
+  bool changedRows(std::uint64_t since, std::vector<std::int64_t>* rows) const {
+    return changes_.changedRows(since, rows);
+  }
   // The row of the record read last (0 for none), and reading a record by its row (35 if none).
   std::int64_t currentRow() const { return current_; }
   int getRow(std::int64_t row);
@@ -120,12 +123,6 @@ class DataFile {
   // Where the walk stands and which record was read last. A walk that lets other code use the
   // file meanwhile (a long walk that yields) saves its state before and restores it after; the
   // walk then reads on exactly as if nothing had happened in between.
-  struct Value {
-    int type = 0;  // SQLITE_INTEGER, SQLITE_FLOAT or SQLITE_BLOB
-    std::int64_t i = 0;
-    double d = 0;
-    std::string b;
-  };
   struct WalkState {
     std::int64_t current = 0;
     int key = -1;
@@ -158,9 +155,6 @@ class DataFile {
   // closes it. For measurements and checks.
   sqlite3* readerConnection() const;
 
-  // Tests: files made from now on are of the earlier keyed form, and are not converted on Open.
-  static void useEarlierFormForTesting(bool on) { earlierForm_ = on; }
-
   int error() const { return error_; }
   // The code of the failure that made this file refuse writes; 0 while it is sound.
   int failure() const { return failed_; }
@@ -175,86 +169,57 @@ class DataFile {
  private:
   enum class Start { None, First, AtValue, AfterRecord };
   enum Query { kGet, kFirst, kFromValue, kToValue, kAfter, kBefore, kQueries };
-  struct Column {
-    std::string name;
-    int field;
-    int element;
-  };
-  struct SortColumn {
-    std::string name;
-    int field;
-    bool upper;
-  };
-  struct KeyPlan {
-    std::vector<std::string> columns;  // component columns (sort columns for texts)
-    std::vector<int> fields;
-    std::vector<int> sortColumns;  // per component: index into sorts_, or -1
-    sqlite3_stmt* queries[kQueries] = {};
-  };
+  static int codeOf(platform::FileError e);
 
-  void plan();
-  std::string tableSql() const;
-  std::string parkTable() const;
-  std::string parkSql() const;
-  std::string dataColumns() const;
-  std::vector<std::string> indexSql() const;
-  std::string selectList(const KeyPlan& key) const;
+  // The file's form (FileForm.cpp): the schema, connecting, checking, the sort forms' refresh.
+  int plan();
   std::string nativePath() const;
-
-  int connect(const std::string& path, bool earlier);
+  int applyKey(sqlite3* db) const;
+  int connect(const std::string& path);
+  int prepareWrites();
   void disconnect();
-  std::string cipherKey(bool earlier) const;
-  int convert(const std::string& path);
-  void noteChange(std::int64_t row);
-  void noteEverything();
+  void finalizeAll();
+  int checkWhole();
+  int verifySchema();
+  int refreshSortForms();
+
+  // Statements and errors (DataFile.cpp).
   int fail(int code) { return error_ = code; }
+  int done() { return error_ = kNoError; }
   int fileFailed(int code);  // a failure of the file itself: remembered and reported once
   int readFailed(int rc);
-  int pragmaValue(const char* sql, std::int64_t* out);
-  int checkWhole();
-  int refreshSortForms();
-  int exec(const char* sql);
-  int transaction(const char* sql);
-  int done() { return error_ = kNoError; }
   int sqlError(int rc) const;
-  int keyIndex(Key key) const;
-  int verifySchema();
+  int exec(const char* sql);
+  int pragmaValue(const char* sql, std::int64_t* out);
   int prepare(const std::string& sql, sqlite3_stmt** stmt);
-  sqlite3_stmt* query(int key, Query q);
-  void finalizeAll();
-  void stopWalk();
+  int keyIndex(Key key) const;
 
-  void bindRecord(sqlite3_stmt* stmt) const;
-  bool readRecord(sqlite3_stmt* stmt);
-  bool readRecordInto(sqlite3_stmt* stmt, unsigned char* buffer) const;
-  void keyValueOf(int key, const unsigned char* buffer, std::vector<Value>* out) const;
-  void keyValueOfBuffer(int key, std::vector<Value>* out) const;
-  int bindValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first) const;
+  // Walks and writes (DataFile.cpp).
+  sqlite3_stmt* query(int key, Query q);
+  std::string queryWhere(int key, Query q) const;
+  void stopWalk();
   int step(bool forward);
-  int readRangeInto(Key key, const void* low, const void* high, bool descending,
-                    const std::function<void(std::size_t count)>& count,
-                    const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take);
-  int readRangeSteps(int key, const void* low, const void* high, bool descending,
-                     const std::function<void(std::size_t count)>& count,
-                     const std::function<void(std::size_t place, const void* record, std::int64_t row)>& take);
+  int transaction(const char* sql);
   int write(sqlite3_stmt* stmt);
-  int failNext_ = 0;
+
+  // The range read (RangeRead.cpp).
+  using CountFn = std::function<void(std::size_t count)>;
+  using TakeFn = std::function<void(std::size_t place, const void* record, std::int64_t row)>;
+  int readRangeInto(Key key, const void* low, const void* high, bool descending, const CountFn& count,
+                    const TakeFn& take);
+  int readRangeSteps(int key, const void* low, const void* high, bool descending, const CountFn& count,
+                     const TakeFn& take);
 
   const Record& record_;
   unsigned char* buffer_;
   const rt::String<200>& name_;
   const char* password_;
-
-  bool planned_ = false;
-  int planError_ = kNoError;
-  std::vector<Column> columns_;
-  std::vector<SortColumn> sorts_;
-  std::vector<KeyPlan> keys_;
+  std::unique_ptr<const Schema> schema_;  // made at the first Open or Create
 
   sqlite3* db_ = nullptr;
-  std::string path_;      // of the open file
-  bool keyedEarlier_ = false;  // the open file is of the earlier keyed form
+  std::string path_;  // of the open file
   platform::FileLock lock_;
+  std::vector<std::array<sqlite3_stmt*, kQueries>> queries_;  // per key, prepared when first used
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
@@ -264,6 +229,7 @@ class DataFile {
   int failed_ = kNoError;
   std::string failedPath_;
   std::function<void(int)> onFailure_;
+  int failNext_ = 0;
   std::int64_t current_ = 0;  // row of the record read last; 0 for none
 
   // The walk: its key, where it stands, and the statement that is stepping along it.
@@ -274,12 +240,7 @@ class DataFile {
   sqlite3_stmt* stepping_ = nullptr;
   bool steppingForward_ = true;
 
-  std::uint64_t revision_ = 1;
-  std::uint64_t knownSince_ = 1;  // changes_ holds every change after this revision
-  std::vector<std::pair<std::uint64_t, std::int64_t>> changes_;
-  std::vector<bool> trimmed_;  // per field: a byte array stored without its trailing zeros
-  bool converting_ = false;
-  inline static bool earlierForm_ = false;
+  ChangeLog changes_;
 };
 
 }  // namespace rt::isam
