@@ -1,5 +1,6 @@
 #include "runtime/report/Printer.h"
 #include "runtime/report/Report.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -166,6 +167,12 @@ TEST_F(ReportTest, PrintedPagesShowEveryTextInItsPlace) {
   EXPECT_EQ(out.pages, 4);
   EXPECT_EQ(pageImage(seiten_.get(1)->SEITE.clip()), nullptr);  // the images are gone with the run
 
+  // A whole PDF/A file, its fonts embedded (bold among them, and still after Ghostscript), titled.
+  EXPECT_EQ(testing_support::pdfFaults(out.file), QStringList());
+  QStringList fonts;
+  for (const auto& f : testing_support::pdfFonts(out.file)) fonts << f.name;
+  EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.join(",").toStdString();
+  EXPECT_EQ(testing_support::pdfInfo(out.file, "Title"), "Probe: Liste");
   const auto pdf = readPdf(out.file);
   ASSERT_EQ(pdf.size(), 4u);
   const auto near = [](double got, double want) { return std::fabs(got - want) <= 0.5; };
@@ -250,16 +257,15 @@ TEST_F(ReportTest, ClosingPrintsOnlyWhenAskedAndNeverOverwrites) {
     EXPECT_EQ(out.message, QStringList({"Der Ausdruck wurde als PDF-Datei gespeichert:", QDir::toNativeSeparators(out.file)}));
     written << QFileInfo(out.file).fileName();
   }
+  EXPECT_EQ(written, QStringList({"Probe_ Liste.pdf", "Probe_ Liste (2).pdf"}));
   EXPECT_EQ(filesIn(documents_.path()).size(), 2);
-  for (const QString& f : written) EXPECT_TRUE(f.startsWith("Probe_ Liste 20")) << f.toStdString();
 
-  // The same title at the same second gets a name of its own.
-  const QDateTime when(QDate(2024, 5, 1), QTime(14, 30, 5));
-  const QString a = newPdfFile(documents_.path(), "Tavik! Druck", when);
-  EXPECT_EQ(QFileInfo(a).fileName(), "Tavik! Druck 2024-05-01 14.30.05.pdf");
+  // A title that names a report and its period names the file; a slash becomes a dash.
+  const QString a = newPdfFile(documents_.path(), "Gewinn/Verlust Ermittlung 01.11.2026-30.11.2026");
+  EXPECT_EQ(QFileInfo(a).fileName(), "Gewinn-Verlust Ermittlung 01.11.2026-30.11.2026.pdf");
   QFile(a).open(QIODevice::WriteOnly);
-  const QString b = newPdfFile(documents_.path(), "Tavik! Druck", when);
-  EXPECT_EQ(QFileInfo(b).fileName(), "Tavik! Druck 2024-05-01 14.30.05 (2).pdf");
+  const QString b = newPdfFile(documents_.path(), "Gewinn/Verlust Ermittlung 01.11.2026-30.11.2026");
+  EXPECT_EQ(QFileInfo(b).fileName(), "Gewinn-Verlust Ermittlung 01.11.2026-30.11.2026 (2).pdf");
 }
 
 // A PDF file confirmed in the printer dialog takes the next printout alone; the printouts after it,
