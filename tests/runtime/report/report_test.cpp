@@ -9,7 +9,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QPrinter>
 #include <QSet>
 #include <QProcess>
@@ -608,6 +614,48 @@ TEST_F(ReportTest, PrinterChoiceCancelledKeepsThePrinter) {
   EXPECT_EQ(answers, 1);
   EXPECT_FALSE(chosen);
   EXPECT_EQ(currentPrinterName(), before);
+}
+
+// The page range, copies and their order chosen in the printer dialog hold in the PDF file too:
+// pages 2 to 3, two copies not collated, give 2, 2, 3, 3. The landscape choice is turned back: the
+// reports are portrait.
+TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
+  bool done = false;
+  choosePrinter(nullptr, "Drucker auswählen", [&](bool) { done = true; });
+  QPrintDialog* d = nullptr;
+  for (int i = 0; i < 200 && !(d = testing_support::shown<QPrintDialog>()); ++i) QTest::qWait(10);
+  ASSERT_NE(d, nullptr);
+  for (auto* b : d->findChildren<QPushButton*>())
+    if (b->text().contains("Option") && b->isVisible()) testing_support::clickOn(b);
+  testing_support::clickOn(d->findChild<QRadioButton*>("printRange"));
+  testing_support::typeOver(d->findChild<QSpinBox*>("from"), "2");
+  testing_support::typeOver(d->findChild<QSpinBox*>("to"), "3");
+  testing_support::typeOver(d->findChild<QSpinBox*>("copies"), "2");
+  auto* collate = d->findChild<QCheckBox*>("collate");
+  if (collate->isChecked()) testing_support::clickOn(collate);
+  d->printer()->setPageOrientation(QPageLayout::Landscape);  // as the page setup would
+  testing_support::clickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  for (int i = 0; i < 200 && !done; ++i) QTest::qWait(10);
+  ASSERT_TRUE(done);
+
+  report_.open(seiten_);
+  for (int i = 1; i <= 46; ++i) detail(i);
+  report_.print("?RIESE");
+  ASSERT_EQ(report_.pageCount(), 3);
+  report_.printOnClose();
+  const PrintOutcome out = report_.close();
+  ASSERT_TRUE(out.ok) << out.message.join(" ").toStdString();
+  EXPECT_EQ(out.pages, 4);
+  const auto pdf = readPdf(out.file);
+  ASSERT_EQ(pdf.size(), 4u);
+  const int want[] = {2, 2, 3, 3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(find(pdf[i], QString::number(want[i])).size(), 1u) << i;
+    EXPECT_EQ(find(pdf[i], want[i] == 2 ? "Zeile41" : "Riese").size(), 1u) << i;
+    EXPECT_NEAR(pdf[i].width, 210, 0.5);
+    EXPECT_NEAR(pdf[i].height, 297, 0.5);
+  }
+  EXPECT_EQ(testing_support::pdfFaults(out.file), QStringList());
 }
 
 }  // namespace
