@@ -360,6 +360,7 @@ TEST_F(AuswertungTestF, LangeTexteBleibenInIhremRahmenUndTabsSindLeerzeichen) {
     }
   }
   EXPECT_GE(woerter, 4);
+  if (qEnvironmentVariableIsSet("TAVIK_KEEP_PDF")) QFile::copy(datei, qEnvironmentVariable("TAVIK_KEEP_PDF") + "/lang.pdf");
   QFile::remove(datei);
 }
 
