@@ -556,6 +556,8 @@ TEST_F(MitVorschauTest, EineLangeAuswertungWirdVollstaendigGezeigtUndGedruckt) {
     EXPECT_LT(SEITENQUEUE.records(), ganz.size());
     klick(*v, kVorschauDrucken);
     EXPECT_EQ(vorschau(), nullptr);
+    // The printout goes on in slices while the windows stay usable: until the message says where.
+    for (int i = 0; i < 600 && antworten.texts().isEmpty(); ++i) settle(100);
     ASSERT_EQ(pdfDateien().size(), 1);
     EXPECT_EQ(seiten::ausPdf(dokumente.file(pdfDateien().first())), ganz);
     EXPECT_EQ(antworten.texts().size(), 1u);
