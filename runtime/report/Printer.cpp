@@ -7,6 +7,7 @@
 #include "runtime/window/Threads.h"
 #include "runtime/window/Window.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -234,6 +235,24 @@ PrintOutcome toPdfFile(Current& c, const std::vector<const PageImage*>& pages, c
           {"Der Ausdruck wurde als PDF-Datei gespeichert:", QDir::toNativeSeparators(file)}};
 }
 
+// Keeps the printer dialog from offering what the printout does not honour: the page setup of its
+// properties shows neither landscape nor margins (the reports are portrait, drawn edge to edge).
+class PortraitOnly : public QObject {
+ public:
+  explicit PortraitOnly(QPrintDialog* dialog) : QObject(dialog) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* w = event->type() == QEvent::Show ? qobject_cast<QWidget*>(object) : nullptr;
+    if (w && w->isWindow() && w->parent() == parent()) {
+      for (const char* name : {"landscape", "reverseLandscape", "reversePortrait"})
+        if (auto* option = w->findChild<QWidget*>(name)) option->hide();
+      if (auto* margin = w->findChild<QWidget*>("topMargin")) margin->parentWidget()->hide();
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 QString currentPrinterName() {
@@ -255,6 +274,7 @@ void choosePrinter(QWidget* parent, const QString& caption, std::function<void(b
   dialog->setMinMax(1, 99999);
   dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  new PortraitOnly(dialog);
   QObject::connect(dialog, &QDialog::finished, [&c, done = std::move(done)](int result) {
     const bool chosen = result == QDialog::Accepted;
     if (chosen) {

@@ -56,7 +56,7 @@ QString pdfInfo(const QString& file, const QString& field) {
 
 QString pdfText(const QString& file) { return run("pdftotext", {"-layout", file, "-"}).out; }
 
-QStringList pdfFaults(const QString& file) {
+std::string pdfFaults(const QString& file) {
   QStringList faults;
   const Run check = run("qpdf", {"--check", file});
   if (check.code != 0) faults << "qpdf --check: " + check.out.trimmed();
@@ -77,7 +77,7 @@ QStringList pdfFaults(const QString& file) {
   const Run meta = run("pdfinfo", {"-meta", file});
   if (!meta.out.contains(QRegularExpression(R"(pdfaid:part(="|>)1)")))
     faults << "no PDF/A identification in the metadata";
-  return faults;
+  return faults.join("\n").toStdString();
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace testing_support {
 
@@ -15,10 +16,11 @@ struct PdfFont {
 
 // The fonts of the file, one per font object.
 QList<PdfFont> pdfFonts(const QString& file);
-// The faults of the file, empty when it has none: qpdf --check not clean, a font not embedded, no
+// The faults of the file, one a line, empty when it has none (a std::string, so that a failing test
+// shows it as text): qpdf --check not clean, a font not embedded, no
 // font at all, a font that Ghostscript's rewrite no longer has (bold read as regular), no title or
 // creation date, not PDF/A-1b.
-QStringList pdfFaults(const QString& file);
+std::string pdfFaults(const QString& file);
 // A field of pdfinfo ("Title", "CreationDate", "Pages").
 QString pdfInfo(const QString& file, const QString& field);
 // The text of the pages, pdftotext -layout; pages apart by a form feed.

@@ -154,7 +154,7 @@ struct DruckTest : DataFolderTest {
     const QString datei = seiten::neuestePdf(dokumente.path());
     if (datei.isEmpty()) return {};
     // A whole PDF/A file with its fonts, named and titled after the report and its period.
-    EXPECT_EQ(testing_support::pdfFaults(datei), QStringList());
+    EXPECT_EQ(testing_support::pdfFaults(datei), "");
     EXPECT_EQ(testing_support::pdfInfo(datei, "Title").replace('/', '-'), QFileInfo(datei).completeBaseName());
     auto pages = seiten::ausPdf(datei);
     // TAVIK_KEEP_PDF=folder keeps the printouts there, to look at them.

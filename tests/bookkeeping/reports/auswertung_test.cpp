@@ -326,7 +326,7 @@ TEST_F(AuswertungTestF, LangeTexteBleibenInIhremRahmenUndTabsSindLeerzeichen) {
   const QString datei = seiten::neuestePdf(dokumente.path());
   EXPECT_EQ(QFileInfo(datei).fileName(), "Gewinn-Verlust Ermittlung 01.01.2024-31.12.2024.pdf");
   EXPECT_EQ(testing_support::pdfInfo(datei, "Title"), "Gewinn/Verlust Ermittlung 01.01.2024-31.12.2024");
-  EXPECT_EQ(testing_support::pdfFaults(datei), QStringList());
+  EXPECT_EQ(testing_support::pdfFaults(datei), "");
 
   int adressen = 0, summen = 0, tabs = 0;
   for (const Text& t : texte) {

@@ -174,7 +174,7 @@ TEST_F(ReportTest, PrintedPagesShowEveryTextInItsPlace) {
   EXPECT_EQ(pageImage(seiten_.get(1)->SEITE.clip()), nullptr);  // the images are gone with the run
 
   // A whole PDF/A file, its fonts embedded (bold among them, and still after Ghostscript), titled.
-  EXPECT_EQ(testing_support::pdfFaults(out.file), QStringList());
+  EXPECT_EQ(testing_support::pdfFaults(out.file), "");
   QStringList fonts;
   for (const auto& f : testing_support::pdfFonts(out.file)) fonts << f.name;
   EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.join(",").toStdString();
@@ -633,7 +633,21 @@ TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
   testing_support::typeOver(d->findChild<QSpinBox*>("copies"), "2");
   auto* collate = d->findChild<QCheckBox*>("collate");
   if (collate->isChecked()) testing_support::clickOn(collate);
-  d->printer()->setPageOrientation(QPageLayout::Landscape);  // as the page setup would
+  // The page setup behind "Properties" offers portrait alone and no margins.
+  bool seen = false;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->parent() == d) {
+        seen = true;
+        EXPECT_TRUE(w->findChild<QWidget*>("portrait")->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget*>("landscape")->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget*>("topMargin")->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+      }
+  });
+  testing_support::clickOn(d->findChild<QPushButton*>("properties"));
+  EXPECT_TRUE(seen);
+  d->printer()->setPageOrientation(QPageLayout::Landscape);  // should it come from elsewhere: turned back
   testing_support::clickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
   for (int i = 0; i < 200 && !done; ++i) QTest::qWait(10);
   ASSERT_TRUE(done);
@@ -655,7 +669,7 @@ TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
     EXPECT_NEAR(pdf[i].width, 210, 0.5);
     EXPECT_NEAR(pdf[i].height, 297, 0.5);
   }
-  EXPECT_EQ(testing_support::pdfFaults(out.file), QStringList());
+  EXPECT_EQ(testing_support::pdfFaults(out.file), "");
 }
 
 }  // namespace
