@@ -328,7 +328,12 @@ bool writeDocument(QIODevice& device, const std::vector<const PageImage*>& pages
 PrintOutcome printPages(const std::vector<const PageImage*>& pages, const QString& title) {
   if (pages.empty()) return {};
   Current& c = current();
-  return c.toPdf() ? toPdfFile(c, pages, title) : toPrinter(*c.printer, pages, title);
+  const PrintOutcome outcome = c.toPdf() ? toPdfFile(c, pages, title) : toPrinter(*c.printer, pages, title);
+  // A page range chosen in the dialog serves the next printout alone: the report after it is a
+  // different one.
+  c.printer->setPrintRange(QPrinter::AllPages);
+  c.printer->setPageRanges({});
+  return outcome;
 }
 
 }  // namespace rt::report

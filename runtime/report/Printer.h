@@ -9,10 +9,11 @@
 // file in the dialog.
 //
 // Paper and PDF file come from one document: the page images drawn by Qt's PDF engine as PDF/A-1b,
-// fonts embedded, on the paper size chosen in the dialog, in portrait (the reports are portrait: a
-// landscape choice is turned back). The dialog's page range, copies, collation, page order and
-// colour mode hold for both; a printer of the system is given the document as a job of its print
-// service with the dialog's other options (two-sided, pages per sheet …).
+// fonts embedded, edge to edge on the paper size chosen in the dialog, in portrait (the dialog's page
+// setup offers neither landscape nor margins). The dialog's page range (for the next printout),
+// copies, collation, page order and colour mode hold for both; a printer of the system is given the
+// document as a job of its print service with the dialog's other options (two-sided, pages per
+// sheet …).
 
 #include "runtime/report/PageImage.h"
 

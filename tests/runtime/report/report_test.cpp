@@ -670,6 +670,13 @@ TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
     EXPECT_NEAR(pdf[i].height, 297, 0.5);
   }
   EXPECT_EQ(testing_support::pdfFaults(out.file), "");
+
+  // The range served that printout alone; the copies stay chosen.
+  seiten_.clear();
+  report_.open(seiten_);
+  for (int i = 1; i <= 46; ++i) detail(i);
+  report_.printOnClose();
+  EXPECT_EQ(report_.close().pages, 4);
 }
 
 }  // namespace
