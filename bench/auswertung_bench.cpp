@@ -12,6 +12,7 @@
 
 #include "bench/Jahresdaten.h"
 #include "bench/Drivers.h"
+#include "bench/QtPdf.h"
 #include "bookkeeping/common/Queues.h"
 #include "bookkeeping/data/Dateien.h"
 #include "bookkeeping/data/Parameter.h"
@@ -174,8 +175,11 @@ void klick(rt::win::Window* w, int feld) { QTest::mouseClick(w->widget(feld), Qt
 // The print dialog as the frame opens it; "Ausgaben aufschlüsseln" clicked, then "&Vorschau" until
 // page 1 is shown, then the preview's print button until the PDF file is written and the wait cursor
 // gone; the dialog closed with "Abbruch".
+// range(0) days from 1 January (0: the whole year). Also the floor: the same pages drawn by Qt's PDF
+// engine in a bare loop, the evaluation built once more for it.
 void BM_GewinnVerlustVorschauUndPdf(benchmark::State& state) {
   if (!gefuellt()) return state.SkipWithError("cannot fill the data files");
+  const int tage = static_cast<int>(state.range(0));
   PARA.BUCHUNGSART = 1;
   PARA.ZEILENABHEBEN = 1;
   PARA.VONSUMMENDATUM = rt::dateOf(rt::dayNumber(2026, 1, 1));
@@ -183,7 +187,7 @@ void BM_GewinnVerlustVorschauUndPdf(benchmark::State& state) {
   VorschauSetzen({});
   const QDir dokumente(folder().path());
   const auto pdfs = [&] { return dokumente.entryList({"*.pdf"}, QDir::Files); };
-  double seite1 = 0, pdf = 0, roh = 0;
+  double seite1 = 0, pdf = 0, roh = 0, boden = 0;
   int seiten = 0;
   for (auto _ : state) {
     for (const QString& f : pdfs()) QFile::remove(dokumente.filePath(f));
@@ -196,6 +200,10 @@ void BM_GewinnVerlustVorschauUndPdf(benchmark::State& state) {
     rt::win::Window* dialog = rt::win::findWindow("P40$WIN");
     if (!dialog) return state.SkipWithError("no print dialog");
     klick(dialog, AF_AUSGABENAUFSCHLUESSELN);
+    if (tage > 0) {
+      BISD1 = rt::dateOf(rt::dayNumber(2026, 1, 1) + tage - 1);
+      dialog->showVariables();
+    }
     testing_support::settle();
     QElapsedTimer uhr;
     uhr.start();
@@ -231,6 +239,17 @@ void BM_GewinnVerlustVorschauUndPdf(benchmark::State& state) {
     }
     if (!geschrieben || !fertig) return state.SkipWithError("the PDF was not written");
     const double r = sequentiellLesen();
+    double ms = 0;
+    VorschauSetzen([&ms](rt::report::Report& bericht) {
+      bericht.buildRest();
+      std::vector<const rt::report::PageImage*> bilder;
+      for (int n = 1; n <= bericht.pageCount(); ++n) bilder.push_back(bericht.page(n));
+      ms = bench::qtPdfMs(bilder);
+      return std::uint8_t(0);
+    });
+    AuswertungErstellen();
+    VorschauSetzen({});
+    boden += ms;
     seite1 += s1;
     pdf += p;
     roh += r;
@@ -243,8 +262,11 @@ void BM_GewinnVerlustVorschauUndPdf(benchmark::State& state) {
   state.counters["page1_per_sequential"] = seite1 / roh;
   state.counters["pdf_per_sequential"] = pdf / roh;
   state.counters["pages"] = seiten;
+  state.counters["qt_bare_loop_ms"] = boden / n;
+  state.counters["pdf_over_bare_loop_ms"] = (pdf - boden) / n;
 }
-BENCHMARK(BM_GewinnVerlustVorschauUndPdf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// The whole year (about 2,500 pages) and its first eleven days (3,014 bookings, about 75 pages).
+BENCHMARK(BM_GewinnVerlustVorschauUndPdf)->Arg(0)->Arg(11)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

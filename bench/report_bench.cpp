@@ -3,17 +3,21 @@
 // those pages printed to a PDF file. Also reports the memory the page images take.
 
 #include "bench/Drivers.h"
+#include "bench/QtPdf.h"
 #include "bookkeeping/data/Dateien.h"
 #include "runtime/report/Report.h"
 #include "runtime/text/Collation.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -126,6 +130,9 @@ void BM_SeitenBauen(benchmark::State& state) {
 }
 BENCHMARK(BM_SeitenBauen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The pages printed to a PDF file as the program prints them (wait cursor, progress window, slices,
+// the file written beside its name) against Qt's PDF engine drawing them in a bare loop, in the
+// same iteration; and the longest time the event loop did not run meanwhile (a 5 ms timer's gaps).
 void BM_SeitenAlsPdf(benchmark::State& state) {
   if (bookings().empty() && !makeBookings()) return state.SkipWithError("cannot make the bookings file");
   rt::report::Report report(kAuswertung);
@@ -133,15 +140,37 @@ void BM_SeitenAlsPdf(benchmark::State& state) {
   build(report, &heap);
   std::vector<const rt::report::PageImage*> pages;
   for (int p = 1; p <= report.pageCount(); ++p) pages.push_back(report.page(p));
-  double fileMB = 0;
-  measure(state, BUCHUNGDATEI.connection(), kScan, kRows, [&] {
+  double fileMB = 0, written = 0, floor = 0, pause = 0;
+  for (auto _ : state) {
+    floor += bench::qtPdfMs(pages);
+    QElapsedTimer gap, clock;
+    double longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      longest = std::max(longest, static_cast<double>(gap.nsecsElapsed()) / 1e6);
+      gap.restart();
+    });
+    tick.start(5);
+    gap.start();
+    clock.start();
     const rt::report::PrintOutcome out = rt::report::printPages(pages, report.title());
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    longest = std::max(longest, static_cast<double>(gap.nsecsElapsed()) / 1e6);
+    tick.stop();
+    if (!out.ok || out.pages != report.pageCount()) return state.SkipWithError("the PDF was not written");
     fileMB = static_cast<double>(QFile(out.file).size()) / 1e6;
     QFile::remove(out.file);
-    return out.ok && out.pages == report.pageCount() ? kRows : 0;
-  });
+    written += ms;
+    pause = std::max(pause, longest);
+    state.SetIterationTime(ms / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
   state.counters["pages"] = report.pageCount();
   state.counters["pdf_MB"] = fileMB;
+  state.counters["pdf_ms"] = written / n;
+  state.counters["qt_bare_loop_ms"] = floor / n;
+  state.counters["pdf_per_bare_loop"] = written / floor;
+  state.counters["longest_pause_ms"] = pause;
 }
 BENCHMARK(BM_SeitenAlsPdf)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

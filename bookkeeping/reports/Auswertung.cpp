@@ -34,8 +34,9 @@ ControlDef betrag(const char* label, double x, double y, double h, rt::win::Boun
           .attrs = attrs | A_Right};
 }
 
+// A bold sum label, cut before the first amount column.
 ControlDef fett(const char* label, double h, rt::win::Bound bound) {
-  return {.label = label, .kind = Kind::String, .x = 0, .y = 1, .h = h, .bound = bound, .attrs = A_Bold};
+  return {.label = label, .kind = Kind::String, .x = 0, .y = 1, .w = 120, .h = h, .bound = bound, .attrs = A_Bold};
 }
 
 ControlDef linie() { return {.label = "?LINE", .kind = Kind::Line, .x = 0, .y = 1, .w = 180}; }
@@ -51,8 +52,9 @@ ReportDef P40_REP_DEF(AUSWERTUNG_T& a) {
       .header = {.label = "?HEADER",
                  .controls = {{.label = "?BOX", .kind = Kind::Box, .x = 25, .y = 8, .w = 171, .h = 10,
                                .border = QColor(0, 0, 0)},
-                              {.label = "?T_1", .kind = Kind::String, .x = 26, .y = 9, .h = 3, .bound = a.T_1},
-                              {.label = "?T_2", .kind = Kind::String, .x = 26, .y = 13, .h = 3, .bound = a.T_2},
+                              // The two title lines end inside the box, the second before "Seite".
+                              {.label = "?T_1", .kind = Kind::String, .x = 26, .y = 9, .w = 169, .h = 3, .bound = a.T_1},
+                              {.label = "?T_2", .kind = Kind::String, .x = 26, .y = 13, .w = 151, .h = 3, .bound = a.T_2},
                               {.label = "?SEITE1", .kind = Kind::Text, .text = "Seite", .x = 178, .y = 13},
                               // The number stands right-aligned up to 194 mm and keeps clear of "Seite" by
                               // one and a half blanks; a number of four digits and more gets smaller type.
@@ -77,10 +79,10 @@ ReportDef P40_REP_DEF(AUSWERTUNG_T& a) {
                         betrag("?BUCHUNG:BRUTTO", 121, 0, 3, a.POSTEN.BRUTTO),
                         betrag("?BUCHUNG:NETTO", 141, 0, 3, a.POSTEN.NETTO),
                         betrag("?BUCHUNG:MWST", 161, 0, 3, a.POSTEN.MWST),
-                        {.label = "?BUCHUNG:TEXT_2", .kind = Kind::String, .x = 21, .y = 3, .h = 3,
+                        {.label = "?BUCHUNG:TEXT_2", .kind = Kind::String, .x = 21, .y = 3, .w = 160, .h = 3,
                          .bound = a.POSTEN.TEXT[1]}}},
           {.label = "?KOPF",
-           .controls = {{.label = "?INFOOBEN", .kind = Kind::String, .x = 0, .y = 0, .bound = a.INFOOBEN,
+           .controls = {{.label = "?INFOOBEN", .kind = Kind::String, .x = 0, .y = 0, .w = 180, .bound = a.INFOOBEN,
                          .attrs = A_Bold | A_Underline}}},
           {.label = "?SUMME",
            .height = 10,
@@ -341,6 +343,7 @@ void AuswertungErstellen() {
                       : PARA.BUCHUNGSART == 3 ? "Ausgaben "
                                               : "Gewinn/Verlust Ermittlung ";
   a.T_2 = titel + datumText(a.AUSWERTUNGVON) + "-" + datumText(a.AUSWERTUNGBIS);
+  a.P40_REP.setDocumentTitle(a.T_2.clip());
 
   bestandLesen(a);
   // Every page of an evaluation from a damaged file says so, also when its own walk found the damage.

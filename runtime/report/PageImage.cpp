@@ -24,11 +24,15 @@ std::size_t PageImage::bytes() const {
          static_cast<std::size_t>(texts.capacity()) * sizeof(QChar);
 }
 
-void render(QPainter& painter, const PageImage& page, const QRectF& target) {
+void render(QPainter& painter, const PageImage& page, const QRectF& target, bool grey) {
   const double sx = target.width() / page.width, sy = target.height() / page.height;
   const double dpi = painter.device() ? painter.device()->logicalDpiY() : 72;
   const auto at = [&](double x, double y) { return QPointF(target.left() + x * sx, target.top() + y * sy); };
   const double lineWidth = std::max(1.0, kLineMm * sy);
+  const auto colour = [grey](QRgb c) {
+    const int g = qGray(c);
+    return grey ? QColor(g, g, g, qAlpha(c)) : QColor::fromRgba(c);
+  };
 
   painter.save();
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -40,9 +44,9 @@ void render(QPainter& painter, const PageImage& page, const QRectF& target) {
   // Fills are the background: a band's box never covers what the band above it lets hang into it
   // (descenders, underlines).
   for (const DrawItem& item : page.items)
-    if (item.kind == DrawItem::Kind::Box && qAlpha(item.fill)) painter.fillRect(rectOf(item), QColor::fromRgba(item.fill));
+    if (item.kind == DrawItem::Kind::Box && qAlpha(item.fill)) painter.fillRect(rectOf(item), colour(item.fill));
   for (const DrawItem& item : page.items) {
-    const QColor color = QColor::fromRgba(item.color);
+    const QColor color = colour(item.color);
     switch (item.kind) {
       case DrawItem::Kind::Box:
         if (qAlpha(item.color)) {

@@ -44,8 +44,9 @@ struct PageImage {
   std::size_t bytes() const;
 };
 
-// Draws `page` so that its paper fills `target` (device coordinates of the painter).
-void render(QPainter& painter, const PageImage& page, const QRectF& target);
+// Draws `page` so that its paper fills `target` (device coordinates of the painter); `grey` draws
+// every colour as its grey.
+void render(QPainter& painter, const PageImage& page, const QRectF& target, bool grey = false);
 
 // The page store: images by the name that the page list holds; nullptr for a name that no open
 // report keeps.

@@ -252,6 +252,9 @@ void Report::put(const Band& band, double left, double top) {
       case Kind::String:
       case Kind::PageNumber: {
         QString text = c.value(page.number);
+        // A tab or another control character in a stored text takes the place of a blank.
+        for (QChar& ch : text)
+          if (ch.category() == QChar::Other_Control) ch = u' ';
         double width = c.measure->width(text);
         double size = c.size;
         if (d.w > 0 && width > d.w + kEpsilon && c.isNumber()) {
@@ -294,21 +297,29 @@ const PageImage* Report::page(int number) const {
 }
 
 PrintOutcome Report::close() {
+  PrintOutcome outcome;
+  if (!failure_ && isOpen() && printRequested_ && building()) {
+    rt::win::setWaitCursor(true);
+    // The screen and the other windows get their turn between the steps.
+    try {
+      while (building() && !failure_) {
+        step(0);
+        if (building()) rt::win::yieldThread();
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    rt::win::setWaitCursor(false);
+  }
   if (failure_) {
     discard();
     std::rethrow_exception(std::exchange(failure_, nullptr));
   }
-  PrintOutcome outcome;
   if (isOpen() && printRequested_) {
-    if (building()) {
-      rt::win::setWaitCursor(true);
-      buildRest();
-      rt::win::setWaitCursor(false);
-    }
     finishPage();
     std::vector<const PageImage*> pages;
     for (const auto& image : images_) pages.push_back(image.get());
-    outcome = printPages(pages, title());
+    outcome = printPages(pages, documentTitle());
   }
   discard();
   return outcome;
@@ -322,6 +333,7 @@ void Report::discard() {
   page_ = nullptr;
   pages_ = nullptr;
   printRequested_ = false;
+  documentTitle_.clear();
 }
 
 }  // namespace rt::report

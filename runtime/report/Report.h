@@ -80,6 +80,10 @@ class Report {
   bool landscape() const { return landscape_; }
 
   QString title() const;
+  // The title of the printed document and of its PDF file, for this run: the report's title unless
+  // the run names it after open() ("Gewinn/Verlust Ermittlung 01.11.2026-30.11.2026").
+  void setDocumentTitle(const QString& title) { documentTitle_ = title; }
+  QString documentTitle() const { return documentTitle_.isEmpty() ? title() : documentTitle_; }
   const QString& label() const { return label_; }
 
   // Builds the run's pages in steps: `body` prints the bands. It runs now until page 1 is finished
@@ -98,7 +102,7 @@ class Report {
   // Asks the report to send its pages to the current printer when it is closed.
   void printOnClose() { printRequested_ = true; }
   // Ends the run: prints the pages when asked to (the pages still to come are built first, under
-  // the wait cursor), then drops them from the page store. A body still building is stopped: its
+  // the wait cursor, a few milliseconds at a time), then drops them from the page store. A body still building is stopped: its
   // stack is unwound where it stands.
   PrintOutcome close();
 
@@ -126,6 +130,7 @@ class Report {
   std::vector<Band> bands_;  // the page header first
   bool landscape_ = false;
   bool printRequested_ = false;
+  QString documentTitle_;
   PageQueue* pages_ = nullptr;
   int run_ = 0;  // makes the page names of each run unique
   std::vector<std::unique_ptr<PageImage>> images_;

@@ -29,6 +29,8 @@ void redirectHome() {
   setenv("XDG_DESKTOP_DIR", (h + "/Desktop").c_str(), 1);
   setenv("XDG_DOCUMENTS_DIR", (h + "/Documents").c_str(), 1);
   setIfUnset("XDG_RUNTIME_DIR", h + "/runtime");
+  // No print service but the one the test names: by default a socket that does not exist.
+  setIfUnset("CUPS_SERVER", h + "/no-print-service.sock");
   QDir().mkpath(QString::fromStdString(std::getenv("XDG_RUNTIME_DIR")));
   QFile::setPermissions(QString::fromStdString(std::getenv("XDG_RUNTIME_DIR")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

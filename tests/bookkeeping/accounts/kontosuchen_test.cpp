@@ -3,6 +3,7 @@
 #include "bookkeeping/accounts/KontoSuchen.h"
 #include "bookkeeping/booking/BuchungEingeben.h"
 #include "bookkeeping/data/Dateien.h"
+#include "tests/support/PdfCheck.h"
 #include "bookkeeping/data/Parameter.h"
 #include "bookkeeping/frame/Globale.h"
 #include "bookkeeping/proc/Druckvorschau.h"
@@ -135,6 +136,8 @@ struct KontenListeTest : KontenFensterTest {
   }
   // The PDF's text, line by line, blanks run together.
   static std::string pdfText(const QString& datei) {
+    EXPECT_EQ(testing_support::pdfFaults(datei), "");  // whole, fonts embedded, titled, PDF/A
+    EXPECT_EQ(testing_support::pdfInfo(datei, "Title"), "Tavik! Kontenrahmen");
     QProcess p;
     p.start("pdftotext", {"-layout", datei, "-"});
     p.waitForFinished(60000);

@@ -4,6 +4,7 @@
 #include "runtime/window/Keys.h"
 #include "runtime/window/Threads.h"
 #include "runtime/window/Window.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractScrollArea>
@@ -187,6 +188,7 @@ class DruckvorschauTest : public ::testing::Test {
 
   QStringList pdfDateien() const { return QDir(documents_.path()).entryList({"*.pdf"}, QDir::Files); }
   QString pdfText(const QString& datei) const {
+    EXPECT_EQ(testing_support::pdfFaults(documents_.file(datei)), "");  // whole, fonts embedded, PDF/A
     QProcess p;
     p.start("pdftotext", {"-layout", documents_.file(datei), "-"});
     p.waitForFinished();

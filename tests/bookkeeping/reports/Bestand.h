@@ -8,6 +8,7 @@
 
 #include "../booking/Fixture.h"
 #include "Seiten.h"
+#include "tests/support/PdfCheck.h"
 #include "bookkeeping/reports/Auswertung.h"
 #include "bookkeeping/reports/Markierliste.h"
 
@@ -152,6 +153,9 @@ struct DruckTest : DataFolderTest {
     if (!pdf) return bilder;
     const QString datei = seiten::neuestePdf(dokumente.path());
     if (datei.isEmpty()) return {};
+    // A whole PDF/A file with its fonts, named and titled after the report and its period.
+    EXPECT_EQ(testing_support::pdfFaults(datei), "");
+    EXPECT_EQ(testing_support::pdfInfo(datei, "Title").replace('/', '-'), QFileInfo(datei).completeBaseName());
     auto pages = seiten::ausPdf(datei);
     // TAVIK_KEEP_PDF=folder keeps the printouts there, to look at them.
     if (qEnvironmentVariableIsSet("TAVIK_KEEP_PDF"))

@@ -1,6 +1,9 @@
 #include "Bestand.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <cstring>
 
 namespace {
@@ -290,6 +293,75 @@ TEST_F(AuswertungTestF, DieAuswertungLaesstPufferUndDateiUnberuehrt) {
   BUCHUNG.NR = 10;
   ASSERT_EQ(BUCHUNGDATEI.get(BUCHUNG_KEYNR), 0);
   EXPECT_EQ(BUCHUNG.TEXT[0].clip(), "Alte Rechnung");
+}
+
+// Texts without a width of their own stay in their frames on the preview's pages and in the PDF:
+// the longest address ends inside the header box, a sum label of a 40-character account name before
+// the amount column; a tab in a booking text is a blank. The PDF is named after the report and its
+// period.
+TEST_F(AuswertungTestF, LangeTexteBleibenInIhremRahmenUndTabsSindLeerzeichen) {
+  const QString breit(40, 'W');
+  PARA.NAME = breit;
+  PARA.NAME2 = breit;
+  PARA.STRASSE = breit;
+  PARA.PLZORT = breit;
+  account("4700", "LAN", 2, breit.toUtf8().constData(), 2);
+  buchen({{30, 2024, 10, 1, "4700", 2, 2, 11.90, 10.00, 1.90, "Tab\tim Text"}});
+  MarkierlisteFuellen();
+  AUSGABENAUFSCHLUESSELN = 1;
+  struct Text {
+    QString text;
+    double right;  // millimetres from the paper's left edge
+  };
+  std::vector<Text> texte;
+  VorschauSetzen([&](rt::report::Report& r) {
+    for (int n = 1; n <= r.pageCount(); ++n)
+      for (const auto& item : r.page(n)->items)
+        if (item.kind == rt::report::DrawItem::Kind::Text)
+          texte.push_back({r.page(n)->text(item).toString(), item.x + item.w});
+    r.printOnClose();
+    return std::uint8_t(1);
+  });
+  AuswertungErstellen();
+  const QString datei = seiten::neuestePdf(dokumente.path());
+  EXPECT_EQ(QFileInfo(datei).fileName(), "Gewinn-Verlust Ermittlung 01.01.2024-31.12.2024.pdf");
+  EXPECT_EQ(testing_support::pdfInfo(datei, "Title"), "Gewinn/Verlust Ermittlung 01.01.2024-31.12.2024");
+  EXPECT_EQ(testing_support::pdfFaults(datei), "");
+
+  int adressen = 0, summen = 0, tabs = 0;
+  for (const Text& t : texte) {
+    EXPECT_FALSE(t.text.contains('\t'));
+    if (t.text.startsWith(breit + ", ")) {
+      ++adressen;
+      EXPECT_LE(t.right, 196.0) << t.text.toStdString();  // the box's right edge
+    }
+    if (t.text.startsWith("Summe WWW")) {
+      ++summen;
+      EXPECT_LE(t.right, 20 + 121.0) << t.text.toStdString();  // the gross column's left edge
+    }
+    if (t.text == "Tab im Text") ++tabs;
+  }
+  EXPECT_EQ(adressen, 2);
+  EXPECT_EQ(summen, 1);
+  EXPECT_EQ(tabs, 1);
+  // The PDF shows the same: every word right of its frame's edge stays out.
+  QProcess p;
+  p.start("pdftotext", {"-bbox", datei, "-"});
+  p.waitForFinished(60000);
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression wort(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+  int woerter = 0;
+  for (auto it = wort.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    const double rechts = m.captured(2).toDouble() * 25.4 / 72;
+    if (m.captured(3).startsWith("WWWW")) {
+      ++woerter;
+      EXPECT_LE(rechts, 196.2) << m.captured(3).toStdString();
+    }
+  }
+  EXPECT_GE(woerter, 4);
+  if (qEnvironmentVariableIsSet("TAVIK_KEEP_PDF")) QFile::copy(datei, qEnvironmentVariable("TAVIK_KEEP_PDF") + "/lang.pdf");
+  QFile::remove(datei);
 }
 
 }  // namespace

@@ -556,6 +556,9 @@ TEST_F(MitVorschauTest, EineLangeAuswertungWirdVollstaendigGezeigtUndGedruckt) {
     EXPECT_LT(SEITENQUEUE.records(), ganz.size());
     klick(*v, kVorschauDrucken);
     EXPECT_EQ(vorschau(), nullptr);
+    // The printout goes on in slices while the windows stay usable: until the message has said
+    // where, and the dialog takes input again.
+    for (int i = 0; i < 1200 && (antworten.texts().isEmpty() || !w.takesInput()); ++i) settle(100);
     ASSERT_EQ(pdfDateien().size(), 1);
     EXPECT_EQ(seiten::ausPdf(dokumente.file(pdfDateien().first())), ganz);
     EXPECT_EQ(antworten.texts().size(), 1u);

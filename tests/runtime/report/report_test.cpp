@@ -1,5 +1,6 @@
 #include "runtime/report/Printer.h"
 #include "runtime/report/Report.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -8,7 +9,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QPrinter>
 #include <QSet>
 #include <QProcess>
@@ -166,6 +173,12 @@ TEST_F(ReportTest, PrintedPagesShowEveryTextInItsPlace) {
   EXPECT_EQ(out.pages, 4);
   EXPECT_EQ(pageImage(seiten_.get(1)->SEITE.clip()), nullptr);  // the images are gone with the run
 
+  // A whole PDF/A file, its fonts embedded (bold among them, and still after Ghostscript), titled.
+  EXPECT_EQ(testing_support::pdfFaults(out.file), "");
+  QStringList fonts;
+  for (const auto& f : testing_support::pdfFonts(out.file)) fonts << f.name;
+  EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.join(",").toStdString();
+  EXPECT_EQ(testing_support::pdfInfo(out.file, "Title"), "Probe: Liste");
   const auto pdf = readPdf(out.file);
   ASSERT_EQ(pdf.size(), 4u);
   const auto near = [](double got, double want) { return std::fabs(got - want) <= 0.5; };
@@ -250,16 +263,15 @@ TEST_F(ReportTest, ClosingPrintsOnlyWhenAskedAndNeverOverwrites) {
     EXPECT_EQ(out.message, QStringList({"Der Ausdruck wurde als PDF-Datei gespeichert:", QDir::toNativeSeparators(out.file)}));
     written << QFileInfo(out.file).fileName();
   }
+  EXPECT_EQ(written, QStringList({"Probe_ Liste.pdf", "Probe_ Liste (2).pdf"}));
   EXPECT_EQ(filesIn(documents_.path()).size(), 2);
-  for (const QString& f : written) EXPECT_TRUE(f.startsWith("Probe_ Liste 20")) << f.toStdString();
 
-  // The same title at the same second gets a name of its own.
-  const QDateTime when(QDate(2024, 5, 1), QTime(14, 30, 5));
-  const QString a = newPdfFile(documents_.path(), "Tavik! Druck", when);
-  EXPECT_EQ(QFileInfo(a).fileName(), "Tavik! Druck 2024-05-01 14.30.05.pdf");
+  // A title that names a report and its period names the file; a slash becomes a dash.
+  const QString a = newPdfFile(documents_.path(), "Gewinn/Verlust Ermittlung 01.11.2026-30.11.2026");
+  EXPECT_EQ(QFileInfo(a).fileName(), "Gewinn-Verlust Ermittlung 01.11.2026-30.11.2026.pdf");
   QFile(a).open(QIODevice::WriteOnly);
-  const QString b = newPdfFile(documents_.path(), "Tavik! Druck", when);
-  EXPECT_EQ(QFileInfo(b).fileName(), "Tavik! Druck 2024-05-01 14.30.05 (2).pdf");
+  const QString b = newPdfFile(documents_.path(), "Gewinn/Verlust Ermittlung 01.11.2026-30.11.2026");
+  EXPECT_EQ(QFileInfo(b).fileName(), "Gewinn-Verlust Ermittlung 01.11.2026-30.11.2026 (2).pdf");
 }
 
 // A PDF file confirmed in the printer dialog takes the next printout alone; the printouts after it,
@@ -602,6 +614,69 @@ TEST_F(ReportTest, PrinterChoiceCancelledKeepsThePrinter) {
   EXPECT_EQ(answers, 1);
   EXPECT_FALSE(chosen);
   EXPECT_EQ(currentPrinterName(), before);
+}
+
+// The page range, copies and their order chosen in the printer dialog hold in the PDF file too:
+// pages 2 to 3, two copies not collated, give 2, 2, 3, 3. The landscape choice is turned back: the
+// reports are portrait.
+TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
+  bool done = false;
+  choosePrinter(nullptr, "Drucker auswählen", [&](bool) { done = true; });
+  QPrintDialog* d = nullptr;
+  for (int i = 0; i < 200 && !(d = testing_support::shown<QPrintDialog>()); ++i) QTest::qWait(10);
+  ASSERT_NE(d, nullptr);
+  for (auto* b : d->findChildren<QPushButton*>())
+    if (b->text().contains("Option") && b->isVisible()) testing_support::clickOn(b);
+  testing_support::clickOn(d->findChild<QRadioButton*>("printRange"));
+  testing_support::typeOver(d->findChild<QSpinBox*>("from"), "2");
+  testing_support::typeOver(d->findChild<QSpinBox*>("to"), "3");
+  testing_support::typeOver(d->findChild<QSpinBox*>("copies"), "2");
+  auto* collate = d->findChild<QCheckBox*>("collate");
+  if (collate->isChecked()) testing_support::clickOn(collate);
+  // The page setup behind "Properties" offers portrait alone and no margins.
+  bool seen = false;
+  QTimer::singleShot(200, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->parent() == d) {
+        seen = true;
+        EXPECT_TRUE(w->findChild<QWidget*>("portrait")->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget*>("landscape")->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget*>("topMargin")->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+      }
+  });
+  testing_support::clickOn(d->findChild<QPushButton*>("properties"));
+  EXPECT_TRUE(seen);
+  d->printer()->setPageOrientation(QPageLayout::Landscape);  // should it come from elsewhere: turned back
+  testing_support::clickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  for (int i = 0; i < 200 && !done; ++i) QTest::qWait(10);
+  ASSERT_TRUE(done);
+
+  report_.open(seiten_);
+  for (int i = 1; i <= 46; ++i) detail(i);
+  report_.print("?RIESE");
+  ASSERT_EQ(report_.pageCount(), 3);
+  report_.printOnClose();
+  const PrintOutcome out = report_.close();
+  ASSERT_TRUE(out.ok) << out.message.join(" ").toStdString();
+  EXPECT_EQ(out.pages, 4);
+  const auto pdf = readPdf(out.file);
+  ASSERT_EQ(pdf.size(), 4u);
+  const int want[] = {2, 2, 3, 3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(find(pdf[i], QString::number(want[i])).size(), 1u) << i;
+    EXPECT_EQ(find(pdf[i], want[i] == 2 ? "Zeile41" : "Riese").size(), 1u) << i;
+    EXPECT_NEAR(pdf[i].width, 210, 0.5);
+    EXPECT_NEAR(pdf[i].height, 297, 0.5);
+  }
+  EXPECT_EQ(testing_support::pdfFaults(out.file), "");
+
+  // The range served that printout alone; the copies stay chosen.
+  seiten_.clear();
+  report_.open(seiten_);
+  for (int i = 1; i <= 46; ++i) detail(i);
+  report_.printOnClose();
+  EXPECT_EQ(report_.close().pages, 4);
 }
 
 }  // namespace
