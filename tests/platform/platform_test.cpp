@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <map>
 #include <sys/stat.h>
@@ -221,10 +223,12 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
     const Hive other = c.hive == Hive::LocalMachine ? Hive::CurrentUser : Hive::LocalMachine;
     int code = -1;
 
-    // By convention; the folder exists afterwards, as it always does on Windows.
+    // By convention; the folder exists afterwards, as it always does on Windows, but for a desktop:
+    // a user without one is given none.
+    const bool desktop = c.name.endsWith("Desktop");
     QDir(c.convention).removeRecursively();
     EXPECT_EQ(shellFolder(c.name), c.convention);
-    EXPECT_TRUE(QFileInfo(c.convention).isDir());
+    EXPECT_EQ(QFileInfo(c.convention).isDir(), !desktop);
     EXPECT_EQ(shellFolder(c.name.toLower()), c.convention);
     EXPECT_EQ(query(c.hive, c.key.toLower(), c.name.toUpper(), &code), c.convention);
     EXPECT_EQ(code, RegistryOk);
@@ -235,7 +239,7 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
     const QString redirected = tmp_.file(QString(c.variable).toLower());
     qputenv(c.variable, (redirected + "/").toUtf8());
     EXPECT_EQ(shellFolder(c.name), redirected);
-    EXPECT_TRUE(QFileInfo(redirected).isDir());
+    EXPECT_EQ(QFileInfo(redirected).isDir(), !desktop);
     EXPECT_EQ(query(c.hive, c.key, c.name, &code), redirected);
 
     // The variable set empty: no such value, through both roads.
@@ -263,6 +267,32 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
   EXPECT_EQ(shellFolder("Common Programs"), "");
   qputenv("TAVIK_FOLDER_COMMON_PROGRAMS", tmp_.file("menu").toUtf8());
   EXPECT_EQ(shellFolder("Common Programs"), tmp_.file("menu"));
+}
+
+TEST_F(Platform, WithoutHomeOrWithRelativeXdgFoldersTheConventionsComeFromTheUsersEntry) {
+  struct Zurueck {
+    QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+    ~Zurueck() {
+      qputenv("HOME", home);
+      qputenv("XDG_DATA_HOME", data);
+    }
+  } zurueck;
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw);
+  const QString eintrag = QDir::cleanPath(QString::fromLocal8Bit(pw->pw_dir));
+  const QString home = qEnvironmentVariable("HOME");
+  // A relative XDG_DATA_HOME is ignored: the data folder and the menu lie in the home.
+  qputenv("XDG_DATA_HOME", "relativ/share");
+  EXPECT_EQ(shellFolder("Common AppData"), home + "/.local/share");
+  EXPECT_EQ(shellFolder("Programs"), home + "/.local/share/applications");
+  EXPECT_FALSE(QFileInfo("relativ").exists());
+  // Without HOME the folders lie in the home of the user's entry, never below the root.
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("HOME");
+  int code = -1;
+  const QString programme = query(Hive::LocalMachine, kCurrentVersion, "ProgramFilesDir", &code, 4096);
+  EXPECT_EQ(programme, eintrag + "/.local/opt");
+  EXPECT_EQ(shellFolder("Desktop"), eintrag + "/Desktop");
 }
 
 TEST_F(Platform, SeparatorAndDriveRoot) {

@@ -3,6 +3,7 @@
 #include "installer/Installieren.h"
 #include "platform/CommandLine.h"
 #include "platform/FileLock.h"
+#include "platform/Process.h"
 #include "runtime/window/Window.h"
 #include "tests/installer/Umgebung.h"
 #include "tests/support/TestSupport.h"
@@ -69,7 +70,7 @@ struct DeinstallationTest : ::testing::Test {
     for (const char* f : {"Konto.dat", "Buchung.dat", "Para.dat"}) schreiben(D + "/" + f, "Daten");
     QFile::remove(D + "/Start.inf");  // the first start of the program deletes it
     befehl = u.registerWert("UnInstallString");
-    ASSERT_EQ(befehl, P + "/Tavik /UnInstall Path1=" + P + "/ Path2=" + (D == P ? P + "/" : D));
+    ASSERT_EQ(befehl, "'" + P + "/Tavik' '/UnInstall' 'Path1=" + P + "/' 'Path2=" + (D == P ? P + "/" : D) + "'");
   }
   // Files a user keeps in the home folder, beside and above both folders, and in sibling folders with
   // like names; their names match the patterns the batch of old deleted by.
@@ -94,7 +95,7 @@ struct DeinstallationTest : ::testing::Test {
   }
   // Runs the program with the uninstall command line; the question window is answered with `knopf`
   // (2 "Abbruch", 3 "OK", 0 closing it).
-  bool deinstallieren(const QString& argumente, int knopf) {
+  bool deinstallieren(const QStringList& argumente, int knopf) {
     gefragt = false;
     meldungen.clear();
     rt::win::setOpenHook([&](rt::win::Window& w) {
@@ -117,11 +118,17 @@ struct DeinstallationTest : ::testing::Test {
       else
         QTest::keyClick(w.topWidget(), Qt::Key_Escape);
     });
-    platform::setCommandLineForTesting(argumente);
+    platform::setCommandArgumentsForTesting(argumente);
     Hauptprogramm();
     return gefragt;
   }
-  QString eintrag() const { return befehl.mid(befehl.indexOf("/UnInstall")); }
+  // The arguments that the entry's command line hands over to the program.
+  QStringList eintrag() const {
+    QStringList woerter;
+    platform::shellWords(befehl, &woerter);
+    return woerter.mid(1);
+  }
+  static QStringList argumente(const QString& p, const QString& d) { return {"/UnInstall", "Path1=" + p, "Path2=" + d}; }
   void kanarienLeben() {
     for (const QString& k : kanarien) EXPECT_EQ(lesen(k), "bleibt") << k.toStdString();
   }
@@ -222,6 +229,9 @@ TEST_F(DeinstallationTest, EntriesNamingFoldersTheInstallationDidNotMakeAreRefus
   // Another installation, under a name of its own, beside this one.
   ASSERT_NO_FATAL_FAILURE(installieren({}, "Kasse"));
   const QString P2 = P, D2 = D;
+  // Its entry and launchers gone, as there is only one of each.
+  u.deinstallationEintragen("");
+  for (const QString& o : {u.menue, u.desktop}) QFile::remove(o + "/Tavik.desktop");
   ASSERT_NO_FATAL_FAILURE(installieren());
   kanarienPflanzen();
   const QString verweis = u.wurzel.file("Verweis");
@@ -235,8 +245,8 @@ TEST_F(DeinstallationTest, EntriesNamingFoldersTheInstallationDidNotMakeAreRefus
                          {verweis + "/Tavik", D}, {P2, D},            {P, D2},            {P2, D2, false}};
   for (const Fall& f : faelle) {
     SCOPED_TRACE((f.p + " | " + f.d + (f.eingetragen ? " (entered)" : "")).toStdString());
-    if (f.eingetragen) u.deinstallationEintragen(P + "/Tavik /UnInstall Path1=" + f.p + " Path2=" + f.d);
-    EXPECT_FALSE(deinstallieren("/UnInstall Path1=" + f.p + " Path2=" + f.d, 3));
+    if (f.eingetragen) u.deinstallationEintragen(platform::shellCommandLine(QStringList{P + "/Tavik"} + argumente(f.p, f.d)));
+    EXPECT_FALSE(deinstallieren(argumente(f.p, f.d), 3));
     ASSERT_EQ(meldungen.size(), 1);
     EXPECT_TRUE(meldungen[0].startsWith(kVerweigert)) << meldungen[0].toStdString();
     u.deinstallationEintragen(befehl);
@@ -323,7 +333,7 @@ TEST_F(DeinstallationTest, AHomeFolderOf120CharactersInstallsAndUninstalls) {
   P = home + "/.local/opt/Tavik";
   D = home + "/.local/share/Dolmix/Tavik";
   befehl = u.registerWert("UnInstallString");
-  EXPECT_EQ(befehl, P + "/Tavik /UnInstall Path1=" + P + "/ Path2=" + D);
+  EXPECT_EQ(befehl, "'" + P + "/Tavik' '/UnInstall' 'Path1=" + P + "/' 'Path2=" + D + "'");
   EXPECT_TRUE(QFileInfo(P + "/Tavik").isExecutable());
   kanarien << home + "/kanarie.dat";
   schreiben(kanarien[0], "bleibt");
