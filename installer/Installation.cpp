@@ -283,12 +283,16 @@ QString OrdnerFehler(const QString& programmordner) {
   laengster += kNebenname;
   const QString d = Datenordner();
   if (!d.isEmpty()) {
-    bool steuerzeichen = false;
-    for (const QString& teil : d.split(platform::separator(), Qt::SkipEmptyParts))
-      steuerzeichen = steuerzeichen || !platform::isPlainName(teil);
-    if (steuerzeichen || d.contains('"') || platform::isLink(d) || d.endsWith(' '))
-      return "Der Daten-Ordner " + inAnfuehrung(d) + " kann nicht verwendet werden: sein Name enthält Steuerzeichen, "
-             "Anführungszeichen oder Leerzeichen am Ende, oder er ist eine Verknüpfung.";
+    // The folder as the system names it: the value is read without its trailing blanks, and a folder
+    // whose name ends in one would be another folder.
+    const QString basis = platform::shellFolder("Common AppData");
+    const QString genannt = basis + platform::separator() + "Dolmix" + platform::separator() + ANHANG.NAME.clip();
+    const QString vorne = "Der Daten-Ordner " + inAnfuehrung(genannt);
+    for (const QString& teil : genannt.split(platform::separator(), Qt::SkipEmptyParts))
+      if (!platform::isPlainName(teil)) return vorne + " darf keine Steuerzeichen enthalten!";
+    if (genannt.contains('"')) return vorne + " darf das Zeichen \" nicht enthalten!";
+    if (basis.endsWith(' ')) return vorne + " darf nicht mit einem Leerzeichen enden!";
+    if (platform::isLink(d)) return vorne + " darf keine Verknüpfung sein!";
   }
   if (!d.isEmpty() && platform::encodedLength(d) + 1 + laengster >= platform::longestPath(d))
     return "Der Daten-Ordner " + inAnfuehrung(d) + " ist zu lang für eine Installation.";

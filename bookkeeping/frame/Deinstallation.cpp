@@ -145,16 +145,19 @@ QStringList DeinstallationVerweigert(const DeinstallationsOrdner& ordner) {
   return {};
 }
 
-// What is left of the files that the records of both folders name, and of the records themselves.
+// What is left of the data files and of the files that the records of both folders name, in the
+// order the batch removes them: the program's own files, which it keeps for a repeat, last.
 QStringList Uebrig(const DeinstallationsOrdner& ordner, const platform::InstallRecord& programm,
                    const platform::InstallRecord& daten) {
-  QStringList uebrig;
   const QString sep = platform::separator();
-  for (const auto& [ordnerName, liste] : {std::pair{ordner.programm, programm}, std::pair{ordner.daten, daten}})
-    for (const QString& name : liste.files + QStringList{platform::installRecordName()})
+  const QStringList eigene = {"Tavik", "UnInst.int", platform::installRecordName()};
+  QStringList namen[2] = {daten.files + kDatendateien + QStringList{"Start.inf"}, programm.files};
+  for (QStringList& n : namen) n.removeIf([&](const QString& name) { return eigene.contains(name); });
+  QStringList uebrig;
+  for (const auto& [ordnerName, liste] : {std::pair{ordner.daten, namen[0]}, std::pair{ordner.programm, namen[1]},
+                                         std::pair{ordner.daten, eigene}, std::pair{ordner.programm, eigene}})
+    for (const QString& name : liste)
       if (platform::holdsEntry(ordnerName, name)) uebrig << ordnerName + sep + name;
-  for (const QString& name : kDatendateien + QStringList{"Start.inf"})
-    if (platform::holdsEntry(ordner.daten, name)) uebrig << ordner.daten + sep + name;
   uebrig.removeDuplicates();
   return uebrig;
 }
