@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <QPointer>
 #include <QTimer>
@@ -543,6 +546,8 @@ TEST_F(DeinstallationTest, AFileLeftBehindKeepsTheProgramTheListsTheEntryAndTheL
   std::stable_partition(zeilen.begin(), zeilen.end(), [](const QByteArray& z) { return !z.startsWith("Datei="); });
   ASSERT_TRUE(zeilen.last().startsWith("Datei="));
   schreiben(P + "/Tavik-Installation.lst", zeilen.join('\n'));
+  schreiben(D + "/Tavik-Installation.lst", lesen(D + "/Tavik-Installation.lst").trimmed());
+  schreiben(D + "/Start.inf", "");
   EXPECT_TRUE(deinstallieren(eintrag(), 3));
   EXPECT_EQ(meldungen, QStringList{kErledigt});
   EXPECT_FALSE(QFile::exists(P));
@@ -682,6 +687,21 @@ TEST_F(DeinstallationTest, WhatTheUninstallWouldRefuseTheInstallerRefuses) {
   }
 }
 
+namespace {
+
+// Another process, standing in for another user who may rename entries in a shared parent folder:
+// swaps the two entries (a folder and a link) again and again, each swap in one step.
+int tauschen(const QStringList& args) {
+  const QByteArray a = QFile::encodeName(args.value(0)), b = QFile::encodeName(args.value(1));
+  for (;;) {
+    ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+    ::usleep(useconds_t(args.value(2).toInt()));
+  }
+}
+TAVIK_CHILD_MODE("deinstallation-tauschen", tauschen);
+
+}  // namespace
+
 TEST_F(DeinstallationTest, ALinkSwappedInForAFolderWhileTheBatchRunsIsNeverFollowed) {
   ASSERT_NO_FATAL_FAILURE(installieren());
   // Templates of both folders, restored before each run.
@@ -694,7 +714,7 @@ TEST_F(DeinstallationTest, ALinkSwappedInForAFolderWhileTheBatchRunsIsNeverFollo
   };
   const auto q = [](const QString& pfad) { return "'" + pfad + "'"; };
   sh("cp -a " + q(P) + " " + q(vorlage + "/P") + " && cp -a " + q(D) + " " + q(vorlage + "/D"));
-  // The user's own folder that a link swapped in by someone who may rename in the parent leads to.
+  // The user's own folder that the swapped-in link leads to, with files named like the program's.
   const QString opfer = u.wurzel.file("Opfer");
   QDir().mkpath(opfer);
   for (const char* name : {"Tavik", "Tavik.pdf", "Tavik.png", "UnInst.int", "Konto.dat", "Buchung.dat", "Para.dat", "Start.inf"}) {
@@ -703,22 +723,26 @@ TEST_F(DeinstallationTest, ALinkSwappedInForAFolderWhileTheBatchRunsIsNeverFollo
   }
   const QString batch = u.wurzel.file("UnInst.bat");
   QFile::copy(P + "/UnInst.int", batch);
-  for (int lauf = 0; lauf < 40; ++lauf) {
+  int abgeschlossen = 0;
+  for (int lauf = 0; lauf < 40 && !HasFailure(); ++lauf) {
     const QString ordner = lauf % 2 ? D : P;
-    sh("rm -rf " + q(P) + " " + q(D) + " " + q(ordner + ".weg") + " && cp -a " + q(vorlage + "/P") + " " + q(P) +
-       " && cp -a " + q(vorlage + "/D") + " " + q(D));
-    // Another process swaps the folder for a link to the user's folder and back, again and again.
+    const QString verweis = ordner + ".verweis";
+    sh("rm -rf " + q(P) + " " + q(D) + " " + q(verweis) + " && cp -a " + q(vorlage + "/P") + " " + q(P) + " && cp -a " +
+       q(vorlage + "/D") + " " + q(D) + " && ln -s " + q(opfer) + " " + q(verweis));
     QProcess tauscher;
-    tauscher.start("/bin/sh", {"-c", "while :; do mv " + q(ordner) + " " + q(ordner + ".weg") + "; ln -s " + q(opfer) + " " +
-                                         q(ordner) + "; rm " + q(ordner) + "; mv " + q(ordner + ".weg") + " " + q(ordner) +
-                                         "; done"});
+    tauscher.setWorkingDirectory(u.wurzel.path());
+    tauscher.start(testing_support::selfPath(), {"--child=deinstallation-tauschen", ordner, verweis, QString::number(lauf % 4 * 700)});
     ASSERT_TRUE(tauscher.waitForStarted());
+    // The batch starts once the swapping has begun.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(ordner).isSymLink() || !QFileInfo(verweis).isSymLink(); }, 10000))
+        << tauscher.readAllStandardError().toStdString();
     QProcess lauf_;
     lauf_.start("/bin/sh", {batch, P, D});
     lauf_.waitForFinished(-1);
+    abgeschlossen += lauf_.exitCode() == 0;
     tauscher.kill();
     tauscher.waitForFinished(-1);
     kanarienLeben();
-    if (::testing::Test::HasFailure()) break;
   }
+  RecordProperty("abgeschlossen", abgeschlossen);
 }
