@@ -278,9 +278,15 @@ TEST_F(InstallationTest, FailuresAreNamedAndNeverReportedAsSuccess) {
     const char* was;
     std::function<void()> vorbereiten, aufraeumen;
     QString meldung;
+    bool nichtsImProgrammordner = true;  // not even the record of the installation
   };
   const QString P = u.programmordner();
+  const QString liste = u.datenordner() + "/Tavik-Installation.lst";
   const Fall faelle[] = {
+      {"a folder in the program's place", [&] { QDir().mkpath(P + "Tavik"); }, [&] { QDir().rmdir(P + "Tavik"); },
+       "Die Datei \"" + P + "Tavik\" kann nicht angelegt werden, da dort ein Ordner dieses Namens steht."},
+      {"the data folder's record cannot be written", [&] { QDir().mkpath(liste + "/belegt"); },
+       [&] { QDir(liste).removeRecursively(); }, "Die Datei \"" + liste + "\" kann nicht geschrieben werden."},
       {"a stored file cannot be created", [&] { QDir().mkpath(P + "UnInst.int"); },
        [&] { QDir().rmdir(P + "UnInst.int"); },
        "Die Datei \"" + P + "UnInst.int\" kann nicht angelegt werden, da dort ein Ordner dieses Namens steht."},
@@ -290,7 +296,7 @@ TEST_F(InstallationTest, FailuresAreNamedAndNeverReportedAsSuccess) {
          qputenv("TAVIK_REGISTRY_MACHINE", u.wurzel.file("keinordner/machine.ini").toUtf8());
        },
        [] {},
-       "Der Deinstallationseintrag kann nicht gespeichert werden."},
+       "Der Deinstallationseintrag kann nicht gespeichert werden.", false},
   };
   u.bauen();
   for (const Fall& f : faelle) {
@@ -307,6 +313,7 @@ TEST_F(InstallationTest, FailuresAreNamedAndNeverReportedAsSuccess) {
     EXPECT_EQ(t.texte(), QStringList{f.meldung});
     EXPECT_FALSE(erfolg);
     EXPECT_FALSE(QFile::exists(P + "gestartet"));
+    if (f.nichtsImProgrammordner) EXPECT_EQ(inhalt(P), QStringList{});
     f.aufraeumen();
   }
 }

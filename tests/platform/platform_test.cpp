@@ -1,5 +1,6 @@
 // The registry store, the standard folders and the file steps of the platform layer.
 
+#include "platform/Access.h"
 #include "platform/FileSteps.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -12,6 +13,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -450,4 +456,32 @@ TEST_F(Platform, AnInstallRecordIsReadOnlyWhenWholeAndPlain) {
   ASSERT_EQ(writeInstallRecord(anderer.path(), geschrieben), FileOk);
   ASSERT_TRUE(QFile::link(anderer.file(installRecordName()), datei));
   EXPECT_FALSE(readInstallRecord(t.path(), &gelesen));
+}
+
+TEST_F(Platform, TheUsersGroupGetsChangeAccessToTheFolderItselfAndNeverThroughALinkSwappedIn) {
+  const QString ordner = tmp_.file("daten"), fremd = tmp_.file("fremd"), verweis = tmp_.file("daten.verweis");
+  ASSERT_TRUE(QDir().mkpath(ordner) && QDir().mkpath(fremd));
+  ASSERT_EQ(::chmod(QFile::encodeName(fremd).constData(), 0700), 0);
+  ASSERT_TRUE(QFile::link(fremd, verweis));
+  const group* users = ::getgrnam("users");
+  ASSERT_TRUE(users);
+  EXPECT_EQ(grantUsersChange(ordner), FileOk);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(ordner).constData(), &st), 0);
+  EXPECT_EQ(st.st_gid, users->gr_gid);
+  EXPECT_EQ(st.st_mode & (S_IRWXG | S_ISGID), S_IRWXG | S_ISGID);
+  EXPECT_EQ(grantUsersChange(verweis), FileAccessDenied);
+  // Another who may rename in the parent folder swaps the folder and the link, each swap in one step,
+  // while the grant is made again and again: the other folder is never changed.
+  std::atomic<bool> ende{false};
+  std::thread tauscher([&] {
+    const QByteArray a = QFile::encodeName(ordner), b = QFile::encodeName(verweis);
+    while (!ende) ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+  });
+  for (int i = 0; i < 20000; ++i) grantUsersChange(ordner);
+  ende = true;
+  tauscher.join();
+  ASSERT_EQ(::stat(QFile::encodeName(fremd).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_gid, 0u);
 }

@@ -387,7 +387,7 @@ namespace {
 
 // The arguments of an Exec value of a desktop entry, as a desktop starts them: the string escapes
 // undone, the words split at blanks outside double quotes, a backslash within quotes taking the next
-// character, a doubled percent sign one.
+// character.
 QStringList execWoerter(QString wert) {
   QString text;
   for (qsizetype i = 0; i < wert.size(); ++i) {
@@ -398,6 +398,16 @@ QStringList execWoerter(QString wert) {
       text += wert[i];
     }
   }
+  // A doubled percent sign is one; any other is a field code that the desktop replaces.
+  const auto prozent = [](const QString& w) {
+    QString aus;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+      if (w[i] != '%') aus += w[i];
+      else if (i + 1 < w.size() && w[++i] == '%') aus += '%';
+      else aus += "<Feldcode>";
+    }
+    return aus;
+  };
   QStringList woerter;
   QString wort;
   bool inWort = false, inAnfuehrung = false;
@@ -407,7 +417,7 @@ QStringList execWoerter(QString wert) {
       if (c == '"') inAnfuehrung = false;
       else wort += c == '\\' && i + 1 < text.size() ? text[++i] : c;
     } else if (c == ' ') {
-      if (inWort) woerter << wort.replace("%%", "%");
+      if (inWort) woerter << prozent(wort);
       wort.clear();
       inWort = false;
     } else {
@@ -416,7 +426,7 @@ QStringList execWoerter(QString wert) {
       else wort += c;
     }
   }
-  if (inWort) woerter << wort.replace("%%", "%");
+  if (inWort) woerter << prozent(wort);
   return woerter;
 }
 
@@ -612,7 +622,7 @@ TEST_F(DeinstallationTest, LaunchersStartTheProgramWhateverTheFolderHoldsAndANam
     ASSERT_EQ(texte, QStringList{});
     for (const QString& o : {u.menue, u.desktop}) {
       EXPECT_EQ(execWoerter(desktopWert(o + "/Tavik.desktop", "Desktop Entry", "Exec")), QStringList{ordner + "/Tavik"});
-      EXPECT_EQ(execWoerter(desktopWert(o + "/Tavik.desktop", "Desktop Entry", "Path")), QStringList{ordner + "/"});
+      EXPECT_EQ(desktopWert(o + "/Tavik.desktop", "Desktop Entry", "Path"), ordner + "/");
     }
     P = ordner;
     D = u.datenordner();
@@ -745,4 +755,19 @@ TEST_F(DeinstallationTest, ALinkSwappedInForAFolderWhileTheBatchRunsIsNeverFollo
     kanarienLeben();
   }
   RecordProperty("abgeschlossen", abgeschlossen);
+}
+
+TEST_F(DeinstallationTest, ALauncherPlaceHoldingALinkIsReplacedAfterAYesAndNothingIsWrittenThroughIt) {
+  const QString ziel = u.wurzel.file("Notizen.txt");
+  schreiben(ziel, "bleibt");
+  QFile::setPermissions(ziel, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(QFile::link(ziel, u.menue + "/Tavik.desktop"));
+  const QStringList texte = installerLauf({}, {"Ersetzen"});
+  ASSERT_EQ(texte.size(), 1) << texte.join("\n").toStdString();
+  EXPECT_EQ(lesen(ziel), "bleibt");
+  EXPECT_EQ(QFile::permissions(ziel), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+  const QFileInfo launcher(u.menue + "/Tavik.desktop");
+  EXPECT_FALSE(launcher.isSymLink());
+  EXPECT_TRUE(launcher.isExecutable());
+  EXPECT_TRUE(lesen(launcher.filePath()).startsWith("[Desktop Entry]"));
 }
