@@ -210,7 +210,6 @@ void Deinstallation() {
       Meldung(grund[0], grund[1], grund[2], grund[3]);
     return;
   }
-  KONTOPFAD = ordner.daten + sep + "Konto.dat";
   if (const QStringList grund = DatenFrei(ordner); !grund.isEmpty()) {
     Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
     return;
