@@ -11,7 +11,9 @@
 #include "platform/ShellFolders.h"
 #include "runtime/window/Window.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -59,6 +61,9 @@ QString NichtGeschrieben(const QString& name) {
   return "Die Datei " + inAnfuehrung(name) + " kann nicht geschrieben werden.";
 }
 
+QString vonDatei(const QString& pfad) { return QFileInfo(QDir::fromNativeSeparators(pfad)).fileName(); }
+QString imOrdner(const QString& pfad) { return QFileInfo(QDir::fromNativeSeparators(pfad)).path(); }
+
 // Enters the folder, creating it (one level) when it cannot be entered.
 bool OrdnerAnlegen(const QString& ordner) {
   if (platform::setCurrentFolder(ordner) == platform::FileOk) return true;
@@ -73,16 +78,79 @@ QStringList Programmdateien() {
   return namen << kSymbol;
 }
 
-// The record of what this installation writes, in the program folder and in the data folder, made
-// before the first file is written.
+QString DatenordnerOderProgrammordner() { return DATENPFAD.isEmpty() ? ohneTrenner(ZIELORDNER) : DATENPFAD; }
+
+// The record of this installation that `ordner` holds from an earlier run into the same folders;
+// empty when there is none.
+platform::InstallRecord FruehereListe(const QString& ordner) {
+  platform::InstallRecord liste;
+  if (!platform::readInstallRecord(ordner, &liste) || liste.programFolder != ohneTrenner(ZIELORDNER) ||
+      liste.dataFolder != DatenordnerOderProgrammordner())
+    return {};
+  return liste;
+}
+
+// The launchers that the shortcut script makes: in the programs menu and on the desktop, of all
+// users or else of the user, where that folder exists.
+QStringList Verknuepfungen() {
+  QStringList dateien;
+  for (const auto& [allen, eigen] : {std::pair{"Common Programs", "Programs"}, std::pair{"Common Desktop", "Desktop"}}) {
+    QString ordner = platform::shellFolder(allen);
+    if (ordner.isEmpty()) ordner = platform::shellFolder(eigen);
+    if (!ordner.isEmpty() && platform::folderExists(ordner)) dateien << platform::shortcutFile(ordner, "Tavik.lnk");
+  }
+  return dateien;
+}
+
+// Every file this run writes, as whole paths: the program folder's files, and on a new installation
+// the launchers and the first-start marker.
+QStringList ZuSchreiben() {
+  QStringList pfade;
+  const QStringList namen = Programmdateien() << platform::installRecordName();
+  for (const QString& name : namen) pfade << ZIELORDNER + name;
+  if (NEUINSTALLATION) pfade << Verknuepfungen() << DatenordnerOderProgrammordner() + platform::separator() + "Start.inf";
+  return pfade;
+}
+
+// Whether an earlier run of this installation wrote the file: a record of it names it.
+bool Eigene(const QString& pfad) {
+  const platform::InstallRecord liste = FruehereListe(imOrdner(pfad));
+  return liste.files.contains(vonDatei(pfad)) || FruehereListe(ohneTrenner(ZIELORDNER)).launchers.contains(pfad) ||
+         (vonDatei(pfad) == platform::installRecordName() && !liste.programFolder.isEmpty());
+}
+
+// Before anything is written: a folder in the place of a file stops the run; a file that no earlier
+// run of this installation wrote is replaced only when the user agrees. False when the run stops.
+bool VorhandeneDateienPruefen(const Rueckmeldung& r) {
+  for (const QString& pfad : ZuSchreiben()) {
+    if (platform::folderExists(pfad) && !platform::isLink(pfad)) {
+      r.meldung("Die Datei " + inAnfuehrung(pfad) + " kann nicht angelegt werden, da dort ein Ordner dieses Namens steht.");
+      return false;
+    }
+    if (!platform::holdsEntry(imOrdner(pfad), vonDatei(pfad)) || Eigene(pfad)) continue;
+    if (!r.frage("Die Datei " + inAnfuehrung(pfad) + " gibt es schon; sie stammt nicht von dieser Installation. Soll sie ersetzt werden?")) {
+      r.meldung("Die Installation wird abgebrochen. Es wurde nichts geändert.");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The record of what this installation writes, in the data folder and in the program folder, made
+// before the first file is written. A record that cannot be written leaves none of this run behind.
 QString ListenSchreiben() {
   const QString p = ohneTrenner(ZIELORDNER);
-  const QString d = DATENPFAD.isEmpty() ? p : DATENPFAD;
-  const platform::InstallRecord programm{p, d, Programmdateien()};
-  if (platform::writeInstallRecord(p, programm) != platform::FileOk)
-    return NichtGeschrieben(ZIELORDNER + platform::installRecordName());
-  if (d != p && platform::writeInstallRecord(d, {p, d, {}}) != platform::FileOk)
+  const QString d = DatenordnerOderProgrammordner();
+  const QStringList marke = NEUINSTALLATION ? QStringList{"Start.inf"} : FruehereListe(d).files;
+  platform::InstallRecord programm{p, d, Programmdateien(), NEUINSTALLATION ? Verknuepfungen() : FruehereListe(p).launchers};
+  const bool datenListeNeu = d != p && !platform::holdsEntry(d, platform::installRecordName());
+  if (d != p && platform::writeInstallRecord(d, {p, d, marke, {}}) != platform::FileOk)
     return NichtGeschrieben(d + platform::separator() + platform::installRecordName());
+  if (d == p) programm.files << marke;
+  if (platform::writeInstallRecord(p, programm) != platform::FileOk) {
+    if (datenListeNeu) platform::removeNamedFiles(d, {platform::installRecordName()});
+    return NichtGeschrieben(ZIELORDNER + platform::installRecordName());
+  }
   return {};
 }
 
@@ -171,15 +239,41 @@ QString Datenordner() {
 }
 
 QString DeinstallationsBefehl(const QString& programmordner, const QString& datenordner) {
-  return ohneEndblanks(programmordner) + Programmdatei() + " /UnInstall Path1=" + ohneEndblanks(programmordner) +
-         " Path2=" + ohneEndblanks(datenordner);
+  const QString p = ohneEndblanks(programmordner);
+  return platform::shellCommandLine({p + Programmdatei(), "/UnInstall", "Path1=" + p, "Path2=" + ohneEndblanks(datenordner)});
+}
+
+QString AndereInstallation(const QString& programmordner) {
+  const QString zeile = platform::readValue(Hive::LocalMachine, kDeinstallationsSchluessel, "UnInstallString", 3 * Wertgroesse());
+  QStringList woerter;
+  QString q;
+  if (platform::shellWords(zeile, &woerter) && woerter.size() == 4 && woerter[2].startsWith("Path1="))
+    q = woerter[2].mid(6);
+  else if (const qsizetype a = zeile.indexOf("Path1="), b = zeile.indexOf(" Path2="); a >= 0 && b > a)
+    q = zeile.mid(a + 6, b - a - 6);
+  q = ohneTrenner(q);
+  const auto gleich = [](const QString& x, const QString& y) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(x)) == QDir::cleanPath(QDir::fromNativeSeparators(y));
+  };
+  platform::InstallRecord liste;
+  if (q.isEmpty() || gleich(q, ohneEndblanks(programmordner)) || !platform::readInstallRecord(q, &liste) ||
+      !gleich(liste.programFolder, q))
+    return {};
+  return q;
 }
 
 QString OrdnerFehler(const QString& programmordner) {
   const QString p = ohneEndblanks(programmordner);
   if (platform::isRootFolder(p)) return "Installations-Ordner darf nicht das Grundverzeichnis sein!";
+  // What the uninstall refuses, and what the launchers and scripts cannot carry, is refused here.
+  if (platform::isHomeFolder(p)) return "Der Installations-Ordner darf kein Benutzerordner sein!";
+  if (platform::isLink(ohneTrenner(p))) return "Der Installations-Ordner darf keine Verknüpfung sein!";
+  for (const QChar c : {QChar('"'), QChar('\\')})
+    if (p.contains(c)) return "Der Installations-Ordner darf das Zeichen " + QString(c) + " nicht enthalten!";
   for (const QString& teil : p.split(platform::separator(), Qt::SkipEmptyParts))
     if (!platform::isPlainName(teil)) return "Der Installations-Ordner darf keine Steuerzeichen enthalten!";
+  if (const QString andere = AndereInstallation(p); !andere.isEmpty())
+    return "Tavik ist bereits im Ordner " + inAnfuehrung(andere) + " installiert und muss zuerst dort deinstalliert werden.";
   // The longest name of a file in the folder, while it is written beside its place, must fit the
   // file system's paths.
   const QStringList namen = Programmdateien() << "Shortcut.vbs" << "Start.inf" << platform::installRecordName();
@@ -188,6 +282,18 @@ QString OrdnerFehler(const QString& programmordner) {
     laengster = std::max(laengster, platform::encodedLength(name));
   laengster += kNebenname;
   const QString d = Datenordner();
+  if (!d.isEmpty()) {
+    // The folder as the system names it: the value is read without its trailing blanks, and a folder
+    // whose name ends in one would be another folder.
+    const QString basis = platform::shellFolder("Common AppData");
+    const QString genannt = basis + platform::separator() + "Dolmix" + platform::separator() + ANHANG.NAME.clip();
+    const QString vorne = "Der Daten-Ordner " + inAnfuehrung(genannt);
+    for (const QString& teil : genannt.split(platform::separator(), Qt::SkipEmptyParts))
+      if (!platform::isPlainName(teil)) return vorne + " darf keine Steuerzeichen enthalten!";
+    if (genannt.contains('"')) return vorne + " darf das Zeichen \" nicht enthalten!";
+    if (basis.endsWith(' ')) return vorne + " darf nicht mit einem Leerzeichen enden!";
+    if (platform::isLink(d)) return vorne + " darf keine Verknüpfung sein!";
+  }
   if (!d.isEmpty() && platform::encodedLength(d) + 1 + laengster >= platform::longestPath(d))
     return "Der Daten-Ordner " + inAnfuehrung(d) + " ist zu lang für eine Installation.";
   const int grenze = platform::longestPath(p) - 1 - laengster;
@@ -201,18 +307,24 @@ bool Installation(const Rueckmeldung& r) {
     r.meldung(f);
     return false;
   }
+  DATENPFAD = Datenordner();
+  // An update is a run into the folders of this installation, whose record names the program.
+  NEUINSTALLATION = DateiVorhanden(ZIELORDNER + Programmdatei()) &&
+                            FruehereListe(ohneTrenner(ZIELORDNER)).files.contains(Programmdatei())
+                        ? 0
+                        : 1;
+  if (!VorhandeneDateienPruefen(r)) return false;
   ORDNEROK = 1;
   if (!OrdnerAnlegen(ZIELORDNER)) {
     r.meldung("Der Ordner " + inAnfuehrung(ohneTrenner(ZIELORDNER)) + " kann nicht angelegt werden.");
     ORDNEROK = 0;
   }
-  DATENPFAD.clear();
-  const QString basis = platform::readValue(Hive::LocalMachine, kShellFolders, "Common AppData", Wertgroesse());
-  if (!basis.isEmpty()) {
+  if (!DATENPFAD.isEmpty()) {
+    QString pfad = platform::readValue(Hive::LocalMachine, kShellFolders, "Common AppData", Wertgroesse());
     for (const QString& teil : {QString("Dolmix"), ANHANG.NAME.clip()}) {
-      DATENPFAD = (DATENPFAD.isEmpty() ? basis : DATENPFAD) + platform::separator() + teil;
-      if (!OrdnerAnlegen(DATENPFAD)) {
-        r.meldung("Der Daten-Ordner " + inAnfuehrung(DATENPFAD) + " kann nicht angelegt werden.");
+      pfad += platform::separator() + teil;
+      if (!OrdnerAnlegen(pfad)) {
+        r.meldung("Der Daten-Ordner " + inAnfuehrung(pfad) + " kann nicht angelegt werden.");
         ORDNEROK = 0;
       }
     }
@@ -223,7 +335,6 @@ bool Installation(const Rueckmeldung& r) {
   STATUSTEXT = "Installationsverlauf";
   r.kopierBeginn();
 
-  NEUINSTALLATION = DateiVorhanden(ZIELORDNER + Programmdatei()) ? 0 : 1;
   // The write test leaves the program as it is: a running program, or one that another holds,
   // stops the installation before anything is written.
   ARBEITSPFAD = ZIELORDNER + Programmdatei();
@@ -240,20 +351,20 @@ bool Installation(const Rueckmeldung& r) {
     r.meldung(kopierFehler);
     return false;
   }
-
+  // The entry comes right after the files, so that whatever fails later, the installation can be
+  // removed; the launchers carry its command line.
+  if (const QString f = EintragSchreiben(); !f.isEmpty()) {
+    r.meldung(f);
+    return false;
+  }
   if (NEUINSTALLATION) {
     VerknuepfungenAnlegen(ZIELORDNER, DATENPFAD);
-    if (!DATENPFAD.isEmpty()) platform::setCurrentFolder(DATENPFAD);
-    const QString marke = platform::currentFolder() + platform::separator() + "Start.inf";
+    const QString marke = DatenordnerOderProgrammordner() + platform::separator() + "Start.inf";
+    platform::setCurrentFolder(ZIELORDNER);
     if (platform::writeWholeFile(marke, {}) != platform::FileOk) {
       r.meldung(NichtAngelegt(marke));
       return false;
     }
-    platform::setCurrentFolder(ZIELORDNER);
-  }
-  if (const QString f = EintragSchreiben(); !f.isEmpty()) {
-    r.meldung(f);
-    return false;
   }
   return true;
 }

@@ -33,15 +33,22 @@ void ZielordnerVorschlagen();
 // The data folder that an installation will use: the common application-data folder & the vendor
 // folder & the installation's name; empty when the system names no such folder.
 QString Datenordner();
-// Why a program folder cannot be taken: it is a root folder, holds a control character, or it or the
-// data folder is too long for the paths of their files on this file system. Empty when it can be
-// taken.
+// Why a program folder cannot be taken: it is a root or home folder or a link, holds a control
+// character, a double quote or a backslash, another installation is registered, or it or the data
+// folder cannot be carried by the uninstall or is too long for the paths of their files on this file
+// system. Empty when it can be taken.
 QString OrdnerFehler(const QString& programmordner);
-// The uninstall command line for the program folder and the data folder.
+// The uninstall command line for the program folder and the data folder, for the platform's shell:
+// the program file, "/UnInstall", "Path1=" with the program folder and "Path2=" with the data folder,
+// each one word.
 QString DeinstallationsBefehl(const QString& programmordner, const QString& datenordner);
+// The program folder of the installation that the uninstall entry names and that is still in place,
+// when it is another than `programmordner`; empty otherwise.
+QString AndereInstallation(const QString& programmordner);
 
 struct Rueckmeldung {
   std::function<void(const QString& text)> meldung;  // a message box
+  std::function<bool(const QString& text)> frage;    // a question: true when the user agrees
   std::function<void()> kopierBeginn;                // the window shows the copy state
   std::function<void()> fortschritt;                 // FORTSCHRITT has a new value
 };

@@ -127,6 +127,7 @@ void Installieren() {
   bool installiert = false;
   const Rueckmeldung rueckmeldung{
       .meldung = [](const QString& text) { Nachricht(text); },
+      .frage = [](const QString& text) { return Nachricht(text, "", "Abbruch|Ersetzen") == 2; },
       .kopierBeginn =
           [&] {
             fenster.hide(FELD_HAKEN);

@@ -2,6 +2,7 @@
 // The program's command line.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -9,6 +10,10 @@ namespace platform {
 QString commandLine();
 // Tests start the program's main procedure with a command line of their own.
 void setCommandLineForTesting(const QString& line);
+// Its arguments after the program's own name, each as the system handed it over. A command line set
+// for a test is one argument.
+QStringList commandArguments();
+void setCommandArgumentsForTesting(const QStringList& arguments);
 
 // The whole command line as the system reports it to a program: its own program file in double
 // quotes, then a blank and the arguments when there are any.

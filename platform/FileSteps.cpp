@@ -134,6 +134,7 @@ QString installRecordName() { return "Tavik-Installation.lst"; }
 int writeInstallRecord(const QString& folder, const InstallRecord& record) {
   QString text = "Programmordner=" + record.programFolder + "\n" + "Datenordner=" + record.dataFolder + "\n";
   for (const QString& name : record.files) text += "Datei=" + name + "\n";
+  for (const QString& path : record.launchers) text += "Verknuepfung=" + path + "\n";
   return writeWholeFile(entryPath(folder, installRecordName()), text.toUtf8());
 }
 
@@ -155,6 +156,8 @@ bool readInstallRecord(const QString& folder, InstallRecord* record) {
     } else if (line.startsWith("Datei=")) {
       if (!isPlainName(line.mid(6))) return false;
       record->files << line.mid(6);
+    } else if (line.startsWith("Verknuepfung=")) {
+      record->launchers << line.mid(13);
     } else {
       return false;
     }

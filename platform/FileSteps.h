@@ -53,10 +53,12 @@ namespace platform {
 // What an installation wrote into one of its folders, kept in that folder as the file named by
 // installRecordName(): the program folder and the data folder of that installation, and the names
 // of the files it wrote there. The uninstall removes by this record; a folder without one is no
-// installation's. Lines of UTF-8 text: "Programmordner=", "Datenordner=", then "Datei=" per file.
+// installation's. Lines of UTF-8 text: "Programmordner=", "Datenordner=", then "Datei=" per file
+// and "Verknuepfung=" per launcher.
 struct InstallRecord {
   QString programFolder, dataFolder;  // without a trailing separator
   QStringList files;                  // plain names within the folder
+  QStringList launchers;              // whole paths of the launchers the installation wrote
 };
 QString installRecordName();
 int writeInstallRecord(const QString& folder, const InstallRecord& record);

@@ -54,4 +54,38 @@ int runBatch(const QString& batch, const QStringList& arguments, const QString& 
   return p.exitCode();
 }
 
+QString shellCommandLine(const QStringList& words) {
+  QStringList quoted;
+  for (QString w : words) quoted << "'" + w.replace("'", "'\\''") + "'";
+  return quoted.join(' ');
+}
+
+bool shellWords(const QString& line, QStringList* words) {
+  words->clear();
+  qsizetype i = 0;
+  const qsizetype n = line.size();
+  while (i < n) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    QString word;
+    while (i < n && line[i] != ' ') {
+      if (line[i] == '\\' && i + 1 < n && line[i + 1] == '\'') {
+        word += '\'';
+        i += 2;
+      } else if (line[i] == '\'') {
+        const qsizetype end = line.indexOf('\'', i + 1);
+        if (end < 0) return false;
+        word += line.mid(i + 1, end - i - 1);
+        i = end + 1;
+      } else {
+        return false;
+      }
+    }
+    *words << word;
+  }
+  return true;
+}
+
 }  // namespace platform

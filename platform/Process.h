@@ -27,4 +27,10 @@ bool startProgram(const QString& program, const QStringList& arguments, const QS
 // and waits for its end: its exit code, or -1 when it could not be started or did not end normally.
 int runBatch(const QString& batch, const QStringList& arguments, const QString& folder);
 
+// A command line for the platform's shell ("sh -c") that starts the program with exactly these
+// words: each word in single quotes, a single quote within written as '\''.
+QString shellCommandLine(const QStringList& words);
+// The words of a command line made by shellCommandLine; false for any other text.
+bool shellWords(const QString& line, QStringList* words);
+
 }  // namespace platform

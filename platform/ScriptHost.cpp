@@ -2,13 +2,15 @@
 
 #include "platform/Access.h"
 #include "platform/FileHandle.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <functional>
 #include <optional>
@@ -42,30 +44,53 @@ QString entryText(QString s) {
   return s.replace('\\', "\\\\").replace('\n', "\\n").replace('\t', "\\t").replace('\r', "\\r");
 }
 
-// An argument of the Exec key: quoted, with its reserved characters escaped.
-QString execArgument(QString s) {
+// An argument of the Exec key: quoted, with its reserved characters escaped, a percent sign doubled.
+QString execArgument(const QString& s) {
   QString quoted;
   for (const QChar c : s) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     quoted += c;
   }
-  return entryText('"' + quoted + '"');
+  return entryText('"' + quoted.replace('%', "%%") + '"');
 }
 
+QString execLine(const QStringList& words) {
+  QStringList line;
+  for (const QString& w : words) line << execArgument(w);
+  return line.join(' ');
+}
+
+// The uninstall of the program that a launcher starts is one of the launcher's actions: the command
+// line of the uninstall entry of the launcher's name, when there is one.
+QString uninstallAction(const QString& linkName) {
+  const QString key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + linkName;
+  QStringList words;
+  if (!shellWords(readValue(Hive::LocalMachine, key, "UnInstallString", 64 * 1024), &words) || words.isEmpty())
+    return {};
+  return "Actions=Deinstallieren;\n\n[Desktop Action Deinstallieren]\nName=Deinstallieren\nExec=" + execLine(words) +
+         "\n";
+}
+
+// Writes the launcher beside its place and renames it into it, marked as a program (desktops start
+// only those): a link in its place is replaced, never written through. A launcher folder that does
+// not exist gets no launcher.
 bool save(const Shortcut& s) {
-  if (QFileInfo(QDir::fromNativeSeparators(s.file)).fileName().startsWith('.')) return false;
-  QSaveFile f(QDir::fromNativeSeparators(s.file));
-  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (s.file.isEmpty()) return true;
+  const QFileInfo file(QDir::fromNativeSeparators(s.file));
+  if (file.fileName().startsWith('.')) return false;
+  if (!QFileInfo(file.path()).isDir()) return true;
   QString text = "[Desktop Entry]\nType=Application\nName=Tavik\n";
   if (!s.description.isEmpty()) text += "Comment=" + entryText(s.description) + "\n";
   text += "Exec=" + execArgument(QDir::fromNativeSeparators(s.target)) + "\n";
   if (!s.workingFolder.isEmpty()) text += "Path=" + entryText(QDir::fromNativeSeparators(s.workingFolder)) + "\n";
   if (!s.icon.isEmpty()) text += "Icon=" + entryText(QDir::fromNativeSeparators(s.icon)) + "\n";
   text += "Terminal=false\n";
-  f.write(text.toUtf8());
-  if (!f.commit()) return false;
-  // Desktops start only launchers that are marked as programs.
-  return makeExecutable(s.file) == 0;
+  text += uninstallAction(file.completeBaseName());
+  const QByteArray bytes = text.toUtf8();
+  ReplacementFile f;
+  if (f.create(s.file) != FileOk || f.markAsProgram() != FileOk) return false;
+  f.append(std::string_view(bytes.constData(), size_t(bytes.size())));
+  return f.commit() == FileOk;
 }
 
 // The program file that a Windows program name ("P/Tavik.exe") stands for.
@@ -115,8 +140,8 @@ const std::vector<Statement>& statements() {
         });
     add(R"re(set oShellLink = WshShell\.CreateShortcut\(strDesktop & "\\([^"\\/]+\.lnk)"\))re",
         [](Run& r, const QRegularExpressionMatch& m) {
-          if (r.desktop.isEmpty()) return false;
-          r.link = Shortcut{shortcutFile(r.desktop, m.captured(1)), {}, {}, {}, {}};
+          // A system without such a folder gets no launcher there.
+          r.link = Shortcut{r.desktop.isEmpty() ? QString() : shortcutFile(r.desktop, m.captured(1)), {}, {}, {}, {}};
           return true;
         });
     add(R"re(oShellLink\.TargetPath = "([^"]*)")re", [](Run& r, const QRegularExpressionMatch& m) {

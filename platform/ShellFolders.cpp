@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <pwd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,24 +64,49 @@ const FolderValue* folderNamed(const QString& name) {
   return nullptr;
 }
 
+bool absolute(const QString& path) { return path.startsWith('/'); }
+
+// The user's home folder: HOME when it names one, else the user's entry in the password database;
+// empty when neither does.
+QString home() {
+  const QString h = qEnvironmentVariable("HOME");
+  if (absolute(h)) return h;
+  const passwd* pw = ::getpwuid(::getuid());
+  const QString entry = pw ? QString::fromLocal8Bit(pw->pw_dir) : QString();
+  return absolute(entry) ? entry : QString();
+}
+
+// XDG_DATA_HOME, or the home's ".local/share"; a relative value is ignored, as the XDG rules say.
+QString dataHome() {
+  const QString x = qEnvironmentVariable("XDG_DATA_HOME");
+  if (absolute(x)) return x;
+  const QString h = home();
+  return h.isEmpty() ? QString() : h + "/.local/share";
+}
+
 QString conventionalPath(Convention c) {
+  const QString h = home();
+  // Without a home folder of its own the user has none of these folders.
+  if (h.isEmpty()) return {};
+  const bool homeSet = absolute(qEnvironmentVariable("HOME"));
   switch (c) {
     case Convention::DataHome:
-      return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+      return dataHome();
     case Convention::Documents:
-      return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+      return homeSet ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : h + "/Documents";
     case Convention::Desktop:
-      return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+      return homeSet ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : h + "/Desktop";
     case Convention::Applications:
-      return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+      return dataHome() + "/applications";
     case Convention::ProgramFiles:
-      return QDir::homePath() + "/.local/opt";
+      return h + "/.local/opt";
   }
   return {};
 }
 
 // Steps 2 and 3: the environment variable, else (for a common folder) the user's folder of the same
-// kind, else the convention. The folder is created when missing.
+// kind, else the convention. The folder is created when missing, but for a desktop: a user without
+// one gets no launcher there, and no new folder.
 bool answerWithoutStore(const FolderValue& f, QString* folder) {
   QString path;
   if (qEnvironmentVariableIsSet(f.variable)) {
@@ -93,7 +119,7 @@ bool answerWithoutStore(const FolderValue& f, QString* folder) {
     if (path.isEmpty()) return false;
   }
   path = QDir::cleanPath(path);
-  QDir().mkpath(path);
+  if (f.convention != Convention::Desktop) QDir().mkpath(path);
   *folder = QDir::toNativeSeparators(path);
   return true;
 }

@@ -4,6 +4,7 @@
 #include "bookkeeping/data/Dateien.h"
 #include "bookkeeping/frame/Globale.h"
 #include "platform/CommandLine.h"
+#include "platform/FileLock.h"
 #include "platform/FileSteps.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -66,7 +67,8 @@ WindowDef DeinstallationsFenster() {
   return def;
 }
 
-void VerknuepfungenEntfernen() {
+// The launchers that the installation recorded it wrote, in the four launcher folders.
+void VerknuepfungenEntfernen(const QStringList& aufgezeichnet) {
   const std::pair<Hive, const char*> ordner[] = {
       {Hive::LocalMachine, "Common Desktop"},
       {Hive::CurrentUser, "Desktop"},
@@ -75,11 +77,44 @@ void VerknuepfungenEntfernen() {
   };
   for (const auto& [hive, name] : ordner) {
     const QString wert = platform::readValue(hive, kShellFolders, name, kOrdnerGroesse);
-    if (!wert.isEmpty()) platform::deleteFile(platform::shortcutFile(wert, "Tavik.lnk"));
+    if (wert.isEmpty()) continue;
+    const QString datei = platform::shortcutFile(wert, "Tavik.lnk");
+    if (aufgezeichnet.contains(datei)) platform::deleteFile(datei);
   }
 }
 
+// The folders of the uninstall entry's command line.
+DeinstallationsOrdner Eingetragen() {
+  const QString zeile =
+      platform::readValue(Hive::LocalMachine, kDeinstallationsSchluessel, "UnInstallString", kBefehlGroesse);
+  QStringList woerter;
+  if (platform::shellWords(zeile, &woerter) && !woerter.isEmpty()) return OrdnerAusArgumenten(woerter.mid(1));
+  return OrdnerAusKommandozeile(zeile);
+}
+
+QStringList Abbruch(const QString& zeile2, const QString& zeile3 = {}, const QString& zeile4 = {}) {
+  return {"Die Deinstallation wird abgebrochen, es wurde nichts gelöscht.", zeile2, zeile3, zeile4};
+}
+
+// Whether the program's data files may be removed now: none of them held by a running program, and
+// the data folder open for changes. The message lines, or none.
+QStringList DatenFrei(const DeinstallationsOrdner& ordner) {
+  KONTOPFAD = ordner.daten + platform::separator() + "Konto.dat";
+  const int fehler = KONTODATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite);
+  KONTODATEI.close();
+  if (fehler != rt::isam::kAccessDenied) return {};
+  if (platform::lockedByOther(KONTOPFAD.clip().toStdString())) return {"Zur Deinstallation muss Tavik! beendet sein!"};
+  return Abbruch("Die Dateien im Daten-Ordner", "\"" + ordner.daten + "\"", "dürfen nicht geändert werden.");
+}
+
 }  // namespace
+
+DeinstallationsOrdner OrdnerAusArgumenten(const QStringList& argumente) {
+  if (argumente.size() == 3 && argumente[0] == "/UnInstall" && argumente[1].startsWith("Path1=") &&
+      argumente[2].startsWith("Path2="))
+    return {ohneTrenner(argumente[1].mid(6)), ohneTrenner(argumente[2].mid(6))};
+  return OrdnerAusKommandozeile(argumente.join(' '));
+}
 
 DeinstallationsOrdner OrdnerAusKommandozeile(const QString& zeile) {
   DeinstallationsOrdner o;
@@ -91,11 +126,9 @@ DeinstallationsOrdner OrdnerAusKommandozeile(const QString& zeile) {
 }
 
 QStringList DeinstallationVerweigert(const DeinstallationsOrdner& ordner) {
-  const DeinstallationsOrdner eingetragen = OrdnerAusKommandozeile(
-      platform::readValue(Hive::LocalMachine, kDeinstallationsSchluessel, "UnInstallString", kBefehlGroesse));
+  const DeinstallationsOrdner eingetragen = Eingetragen();
   const auto verweigert = [](const QString& name, const QString& grund) {
-    return QStringList{"Die Deinstallation wird abgebrochen, es wurde nichts gelöscht.", "Der Ordner",
-                       "\"" + name + "\"", grund};
+    return Abbruch("Der Ordner", "\"" + name + "\"", grund);
   };
   for (const auto& [name, eingetragenerName] :
        {std::pair{ordner.programm, eingetragen.programm}, std::pair{ordner.daten, eingetragen.daten}}) {
@@ -112,33 +145,35 @@ QStringList DeinstallationVerweigert(const DeinstallationsOrdner& ordner) {
   return {};
 }
 
-// What is left of the files that the records of both folders name, and of the records themselves.
+// What is left of the data files and of the files that the records of both folders name, in the
+// order the batch removes them: the program's own files, which it keeps for a repeat, last.
 QStringList Uebrig(const DeinstallationsOrdner& ordner, const platform::InstallRecord& programm,
                    const platform::InstallRecord& daten) {
-  QStringList uebrig;
   const QString sep = platform::separator();
-  for (const auto& [ordnerName, liste] : {std::pair{ordner.programm, programm}, std::pair{ordner.daten, daten}})
-    for (const QString& name : liste.files + QStringList{platform::installRecordName()})
+  const QStringList eigene = {"Tavik", "UnInst.int", platform::installRecordName()};
+  QStringList namen[2] = {daten.files + kDatendateien + QStringList{"Start.inf"}, programm.files};
+  for (QStringList& n : namen) n.removeIf([&](const QString& name) { return eigene.contains(name); });
+  QStringList uebrig;
+  for (const auto& [ordnerName, liste] : {std::pair{ordner.daten, namen[0]}, std::pair{ordner.programm, namen[1]},
+                                         std::pair{ordner.daten, eigene}, std::pair{ordner.programm, eigene}})
+    for (const QString& name : liste)
       if (platform::holdsEntry(ordnerName, name)) uebrig << ordnerName + sep + name;
   uebrig.removeDuplicates();
   return uebrig;
 }
 
 void Deinstallation() {
-  const DeinstallationsOrdner ordner = OrdnerAusKommandozeile(platform::commandLine());
+  const DeinstallationsOrdner ordner = OrdnerAusArgumenten(platform::commandArguments());
   KOMMANDOZEILE = ordner.programm;
   if (const QStringList grund = DeinstallationVerweigert(ordner); !grund.isEmpty()) {
     Meldung(grund[0], grund[1], grund[2], grund[3]);
     return;
   }
   platform::setCurrentFolder(ordner.programm);
-
-  KONTOPFAD = ordner.daten + platform::separator() + "Konto.dat";
-  if (KONTODATEI.open(rt::isam::AccessMode::ReadWriteDenyWrite) == rt::isam::kAccessDenied) {
-    Meldung("Zur Deinstallation muss Tavik! beendet sein!", "", "", "", 1, 0);
+  if (const QStringList grund = DatenFrei(ordner); !grund.isEmpty()) {
+    Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
     return;
   }
-  KONTODATEI.close();
 
   Window fenster(DeinstallationsFenster());
   fenster.open();
@@ -157,8 +192,35 @@ void Deinstallation() {
   fenster.close();
   if (!ok) return;
 
-  // The batch runs from a folder made for this run, which no one else can write.
+  // While the question was open, another uninstall may have run or the program may have started.
+  // The checks are made again; the installation's list and the program's accounts file stay locked
+  // until the batch has ended, so that neither starts meanwhile.
   const QString sep = platform::separator();
+  const QString liste = platform::installRecordName();
+  platform::FileLock listeGesperrt, kontoGesperrt;
+  if (listeGesperrt.acquire((ordner.programm + sep + liste).toStdString(), platform::LockMode::Exclusive) ==
+      platform::FileError::AccessDenied) {
+    Meldung("Eine andere Deinstallation von Tavik läuft gerade.", "", "", "", 1, 0);
+    return;
+  }
+  if (const QStringList grund = DeinstallationVerweigert(ordner); !grund.isEmpty()) {
+    if (Eingetragen().programm.isEmpty() && !platform::holdsEntry(ordner.programm, liste))
+      Meldung("Tavik ist bereits deinstalliert.", "", "", "", 1, 0);
+    else
+      Meldung(grund[0], grund[1], grund[2], grund[3]);
+    return;
+  }
+  if (const QStringList grund = DatenFrei(ordner); !grund.isEmpty()) {
+    Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
+    return;
+  }
+  if (kontoGesperrt.acquire(KONTOPFAD.clip().toStdString(), platform::LockMode::Exclusive) ==
+      platform::FileError::AccessDenied) {
+    Meldung("Zur Deinstallation muss Tavik! beendet sein!", "", "", "", 1, 0);
+    return;
+  }
+
+  // The batch runs from a folder made for this run, which no one else can write.
   const QString privat = platform::makePrivateFolder();
   const QString batch = privat + sep + "UnInst.bat";
   if (privat.isEmpty() || platform::copyWholeFile("UnInst.int", batch) != platform::FileOk) {
@@ -171,7 +233,6 @@ void Deinstallation() {
   platform::readInstallRecord(ordner.programm, &programm);
   platform::readInstallRecord(ordner.daten, &daten);
   // What killed writes of the program and of the installer left beside their files.
-  const QString liste = platform::installRecordName();
   for (const QString& name : kDatendateien + QStringList{"Start.inf", liste})
     platform::deleteLeftoversBeside(ordner.daten + sep + name);
   for (const QString& name : programm.files + QStringList{liste}) platform::deleteLeftoversBeside(ordner.programm + sep + name);
@@ -181,9 +242,11 @@ void Deinstallation() {
   const int ende = platform::runBatch(batch, {ordner.programm, ordner.daten}, wurzel);
   platform::removeNamedFiles(privat, {"UnInst.bat"});
   platform::removeFolderIfEmpty(privat);
+  kontoGesperrt.release();
+  listeGesperrt.release();
 
-  // The entry and the launchers go only once the files are gone, so that a run that stopped halfway
-  // can be repeated.
+  // The entry and the launchers go only once every recorded file and every data file is gone, so
+  // that a run that stopped halfway can be repeated.
   if (const QStringList uebrig = Uebrig(ordner, programm, daten); ende != 0 || !uebrig.isEmpty()) {
     Meldung("Die Deinstallation ist nicht vollständig und kann wiederholt werden.",
             uebrig.isEmpty() ? QString("Die Datei \"UnInst.int\" konnte nicht ausgeführt werden.") : "Nicht gelöscht:",
@@ -191,7 +254,7 @@ void Deinstallation() {
     return;
   }
   platform::deleteKey(Hive::LocalMachine, kDeinstallationsSchluessel);
-  VerknuepfungenEntfernen();
+  VerknuepfungenEntfernen(programm.launchers);
 
   QStringList behalten;
   for (const QString& o : {ordner.programm, ordner.daten})

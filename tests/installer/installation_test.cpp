@@ -77,14 +77,16 @@ TEST_F(InstallationTest, ANewInstallationPutsEverythingInPlaceAndStartsTheProgra
   EXPECT_EQ(inhalt(P), (QStringList{"Tavik", "Tavik-Installation.lst", "Tavik.pdf", "Tavik.png", "UnInst.int", "gestartet"}));
   // The record of what the installation wrote, in both folders.
   const QString kopf = "Programmordner=" + u.programme + "/Tavik\nDatenordner=" + u.datenordner() + "\n";
-  EXPECT_EQ(lesen(P + "Tavik-Installation.lst"), kopf + "Datei=Tavik\nDatei=UnInst.int\nDatei=Tavik.pdf\nDatei=Tavik.png\n");
-  EXPECT_EQ(lesen(u.datenordner() + "/Tavik-Installation.lst"), kopf);
+  EXPECT_EQ(lesen(P + "Tavik-Installation.lst"), kopf + "Datei=Tavik\nDatei=UnInst.int\nDatei=Tavik.pdf\nDatei=Tavik.png\n" +
+                                                    "Verknuepfung=" + u.menue + "/Tavik.desktop\nVerknuepfung=" +
+                                                    u.desktop + "/Tavik.desktop\n");
+  EXPECT_EQ(lesen(u.datenordner() + "/Tavik-Installation.lst"), kopf + "Datei=Start.inf\n");
   for (const QString& ordner : {u.menue, u.desktop})
     EXPECT_TRUE(lesen(ordner + "/Tavik.desktop").contains("Exec=\"" + P.toUtf8() + "Tavik\"")) << ordner.toStdString();
   EXPECT_EQ(inhalt(u.datenordner()), (QStringList{"Start.inf", "Tavik-Installation.lst"}));
   EXPECT_EQ(u.registerWert("DisplayName"), "Tavik");
   EXPECT_EQ(u.registerWert("UnInstallString"),
-            P + "Tavik /UnInstall Path1=" + P + " Path2=" + u.datenordner());
+            "'" + P + "Tavik' '/UnInstall' 'Path1=" + P + "' 'Path2=" + u.datenordner() + "'");
 }
 
 TEST_F(InstallationTest, EveryTextOfTheWindowIsShownWholeBeforeAndAfterTheInstallation) {
@@ -173,7 +175,7 @@ TEST_F(InstallationTest, WithoutACommonDataFolderTheMarkerLiesInTheProgramFolder
   EXPECT_TRUE(t.texte().isEmpty()) << t.texte().join("\n").toStdString();
   EXPECT_TRUE(QFile::exists(P + "Start.inf"));
   EXPECT_FALSE(QFile::exists(u.appdata + "/Dolmix"));
-  EXPECT_TRUE(u.registerWert("UnInstallString").endsWith(" Path2=" + P));
+  EXPECT_TRUE(u.registerWert("UnInstallString").endsWith(" 'Path2=" + P + "'"));
 }
 
 TEST_F(InstallationTest, AMissingParentFolderIsNamedAndNothingIsCopied) {
@@ -276,19 +278,25 @@ TEST_F(InstallationTest, FailuresAreNamedAndNeverReportedAsSuccess) {
     const char* was;
     std::function<void()> vorbereiten, aufraeumen;
     QString meldung;
+    bool nichtsImProgrammordner = true;  // not even the record of the installation
   };
   const QString P = u.programmordner();
+  const QString liste = u.datenordner() + "/Tavik-Installation.lst";
   const Fall faelle[] = {
+      {"a folder in the program's place", [&] { QDir().mkpath(P + "Tavik"); }, [&] { QDir().rmdir(P + "Tavik"); },
+       "Die Datei \"" + P + "Tavik\" kann nicht angelegt werden, da dort ein Ordner dieses Namens steht."},
+      {"the data folder's record cannot be written", [&] { QDir().mkpath(liste + "/belegt"); },
+       [&] { QDir(liste).removeRecursively(); }, "Die Datei \"" + liste + "\" kann nicht geschrieben werden."},
       {"a stored file cannot be created", [&] { QDir().mkpath(P + "UnInst.int"); },
        [&] { QDir().rmdir(P + "UnInst.int"); },
-       "Die Datei \"" + P + "UnInst.int\" kann nicht angelegt werden."},
+       "Die Datei \"" + P + "UnInst.int\" kann nicht angelegt werden, da dort ein Ordner dieses Namens steht."},
       {"the registry cannot be written",
        [&] {
          schreiben(u.wurzel.file("keinordner"), "");
          qputenv("TAVIK_REGISTRY_MACHINE", u.wurzel.file("keinordner/machine.ini").toUtf8());
        },
        [] {},
-       "Der Deinstallationseintrag kann nicht gespeichert werden."},
+       "Der Deinstallationseintrag kann nicht gespeichert werden.", false},
   };
   u.bauen();
   for (const Fall& f : faelle) {
@@ -305,6 +313,7 @@ TEST_F(InstallationTest, FailuresAreNamedAndNeverReportedAsSuccess) {
     EXPECT_EQ(t.texte(), QStringList{f.meldung});
     EXPECT_FALSE(erfolg);
     EXPECT_FALSE(QFile::exists(P + "gestartet"));
+    if (f.nichtsImProgrammordner) EXPECT_EQ(inhalt(P), QStringList{});
     f.aufraeumen();
   }
 }

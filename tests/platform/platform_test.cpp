@@ -1,5 +1,6 @@
 // The registry store, the standard folders and the file steps of the platform layer.
 
+#include "platform/Access.h"
 #include "platform/FileSteps.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -12,6 +13,13 @@
 #include <QProcess>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <map>
 #include <sys/stat.h>
@@ -221,10 +229,12 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
     const Hive other = c.hive == Hive::LocalMachine ? Hive::CurrentUser : Hive::LocalMachine;
     int code = -1;
 
-    // By convention; the folder exists afterwards, as it always does on Windows.
+    // By convention; the folder exists afterwards, as it always does on Windows, but for a desktop:
+    // a user without one is given none.
+    const bool desktop = c.name.endsWith("Desktop");
     QDir(c.convention).removeRecursively();
     EXPECT_EQ(shellFolder(c.name), c.convention);
-    EXPECT_TRUE(QFileInfo(c.convention).isDir());
+    EXPECT_EQ(QFileInfo(c.convention).isDir(), !desktop);
     EXPECT_EQ(shellFolder(c.name.toLower()), c.convention);
     EXPECT_EQ(query(c.hive, c.key.toLower(), c.name.toUpper(), &code), c.convention);
     EXPECT_EQ(code, RegistryOk);
@@ -235,7 +245,7 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
     const QString redirected = tmp_.file(QString(c.variable).toLower());
     qputenv(c.variable, (redirected + "/").toUtf8());
     EXPECT_EQ(shellFolder(c.name), redirected);
-    EXPECT_TRUE(QFileInfo(redirected).isDir());
+    EXPECT_EQ(QFileInfo(redirected).isDir(), !desktop);
     EXPECT_EQ(query(c.hive, c.key, c.name, &code), redirected);
 
     // The variable set empty: no such value, through both roads.
@@ -263,6 +273,32 @@ TEST_F(Platform, ShellFoldersComeFromStoreVariableOrConvention) {
   EXPECT_EQ(shellFolder("Common Programs"), "");
   qputenv("TAVIK_FOLDER_COMMON_PROGRAMS", tmp_.file("menu").toUtf8());
   EXPECT_EQ(shellFolder("Common Programs"), tmp_.file("menu"));
+}
+
+TEST_F(Platform, WithoutHomeOrWithRelativeXdgFoldersTheConventionsComeFromTheUsersEntry) {
+  struct Zurueck {
+    QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+    ~Zurueck() {
+      qputenv("HOME", home);
+      qputenv("XDG_DATA_HOME", data);
+    }
+  } zurueck;
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw);
+  const QString eintrag = QDir::cleanPath(QString::fromLocal8Bit(pw->pw_dir));
+  const QString home = qEnvironmentVariable("HOME");
+  // A relative XDG_DATA_HOME is ignored: the data folder and the menu lie in the home.
+  qputenv("XDG_DATA_HOME", "relativ/share");
+  EXPECT_EQ(shellFolder("Common AppData"), home + "/.local/share");
+  EXPECT_EQ(shellFolder("Programs"), home + "/.local/share/applications");
+  EXPECT_FALSE(QFileInfo("relativ").exists());
+  // Without HOME the folders lie in the home of the user's entry, never below the root.
+  qunsetenv("XDG_DATA_HOME");
+  qunsetenv("HOME");
+  int code = -1;
+  const QString programme = query(Hive::LocalMachine, kCurrentVersion, "ProgramFilesDir", &code, 4096);
+  EXPECT_EQ(programme, eintrag + "/.local/opt");
+  EXPECT_EQ(shellFolder("Desktop"), eintrag + "/Desktop");
 }
 
 TEST_F(Platform, SeparatorAndDriveRoot) {
@@ -420,4 +456,32 @@ TEST_F(Platform, AnInstallRecordIsReadOnlyWhenWholeAndPlain) {
   ASSERT_EQ(writeInstallRecord(anderer.path(), geschrieben), FileOk);
   ASSERT_TRUE(QFile::link(anderer.file(installRecordName()), datei));
   EXPECT_FALSE(readInstallRecord(t.path(), &gelesen));
+}
+
+TEST_F(Platform, TheUsersGroupGetsChangeAccessToTheFolderItselfAndNeverThroughALinkSwappedIn) {
+  const QString ordner = tmp_.file("daten"), fremd = tmp_.file("fremd"), verweis = tmp_.file("daten.verweis");
+  ASSERT_TRUE(QDir().mkpath(ordner) && QDir().mkpath(fremd));
+  ASSERT_EQ(::chmod(QFile::encodeName(fremd).constData(), 0700), 0);
+  ASSERT_TRUE(QFile::link(fremd, verweis));
+  const group* users = ::getgrnam("users");
+  ASSERT_TRUE(users);
+  EXPECT_EQ(grantUsersChange(ordner), FileOk);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(ordner).constData(), &st), 0);
+  EXPECT_EQ(st.st_gid, users->gr_gid);
+  EXPECT_EQ(st.st_mode & (S_IRWXG | S_ISGID), S_IRWXG | S_ISGID);
+  EXPECT_EQ(grantUsersChange(verweis), FileAccessDenied);
+  // Another who may rename in the parent folder swaps the folder and the link, each swap in one step,
+  // while the grant is made again and again: the other folder is never changed.
+  std::atomic<bool> ende{false};
+  std::thread tauscher([&] {
+    const QByteArray a = QFile::encodeName(ordner), b = QFile::encodeName(verweis);
+    while (!ende) ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+  });
+  for (int i = 0; i < 20000; ++i) grantUsersChange(ordner);
+  ende = true;
+  tauscher.join();
+  ASSERT_EQ(::stat(QFile::encodeName(fremd).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_gid, 0u);
 }
