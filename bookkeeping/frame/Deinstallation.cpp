@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <optional>
+
 using namespace rt::win;
 using platform::Hive;
 
@@ -162,6 +164,99 @@ QStringList Uebrig(const DeinstallationsOrdner& ordner, const platform::InstallR
   return uebrig;
 }
 
+namespace {
+
+// The user's yes to the question, by "OK"; every other way of closing the window changes nothing.
+bool Zugestimmt() {
+  Window fenster(DeinstallationsFenster());
+  fenster.open();
+  fenster.setText(UNINSTTEXT, "Soll Tavik und alle damit erfassten Daten wirklich gelöscht werden?");
+  fenster.giveFocus(ABBRUCH);
+  bool ok = false;
+  fenster.run([&](Window&, const Event& e) {
+    if (e.code == EV_Accepted && e.field == OK_) {
+      ok = true;
+      return Pass::Leave;
+    }
+    if ((e.code == EV_Accepted && e.field == ABBRUCH) || e.code == EV_CloseWindow) return Pass::Leave;
+    return Pass::Default;
+  });
+  fenster.close();
+  return ok;
+}
+
+// While the question was open, another uninstall may have run or the program may have started.
+// The checks are made again; the installation's list and the program's accounts file stay locked
+// in `listeGesperrt` and `kontoGesperrt` until the batch has ended, so that neither starts meanwhile.
+bool NachDerZusageFrei(const DeinstallationsOrdner& ordner, platform::FileLock& listeGesperrt,
+                       platform::FileLock& kontoGesperrt) {
+  const QString liste = platform::installRecordName();
+  if (listeGesperrt.acquire((ordner.programm + platform::separator() + liste).toStdString(),
+                            platform::LockMode::Exclusive) == platform::FileError::AccessDenied) {
+    Meldung("Eine andere Deinstallation von Tavik läuft gerade.", "", "", "", 1, 0);
+    return false;
+  }
+  if (const QStringList grund = DeinstallationVerweigert(ordner); !grund.isEmpty()) {
+    if (Eingetragen().programm.isEmpty() && !platform::holdsEntry(ordner.programm, liste))
+      Meldung("Tavik ist bereits deinstalliert.", "", "", "", 1, 0);
+    else
+      Meldung(grund[0], grund[1], grund[2], grund[3]);
+    return false;
+  }
+  if (const QStringList grund = DatenFrei(ordner); !grund.isEmpty()) {
+    Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
+    return false;
+  }
+  if (kontoGesperrt.acquire(KONTOPFAD.clip().toStdString(), platform::LockMode::Exclusive) ==
+      platform::FileError::AccessDenied) {
+    Meldung("Zur Deinstallation muss Tavik! beendet sein!", "", "", "", 1, 0);
+    return false;
+  }
+  return true;
+}
+
+// Copies "UnInst.int" into a folder made for this run, which no one else can write, and runs it
+// there with both folders; the batch's exit code, or none when it could not be copied (said here).
+std::optional<int> BatchAusfuehren(const DeinstallationsOrdner& ordner, const platform::InstallRecord& programm) {
+  const QString sep = platform::separator();
+  const QString privat = platform::makePrivateFolder();
+  const QString batch = privat + sep + "UnInst.bat";
+  if (privat.isEmpty() || platform::copyWholeFile("UnInst.int", batch) != platform::FileOk) {
+    if (!privat.isEmpty()) platform::removeFolderIfEmpty(privat);
+    Meldung("Die Deinstallation wird abgebrochen, es wurde nichts gelöscht.",
+            "Die Datei \"UnInst.int\" im Programmordner kann nicht", "in einen eigenen temporären Ordner kopiert werden.");
+    return std::nullopt;
+  }
+  // What killed writes of the program and of the installer left beside their files.
+  const QString liste = platform::installRecordName();
+  for (const QString& name : kDatendateien + QStringList{"Start.inf", liste})
+    platform::deleteLeftoversBeside(ordner.daten + sep + name);
+  for (const QString& name : programm.files + QStringList{liste}) platform::deleteLeftoversBeside(ordner.programm + sep + name);
+
+  const QString wurzel = platform::driveRoot(ordner.programm);
+  platform::setCurrentFolder(wurzel);
+  const int ende = platform::runBatch(batch, {ordner.programm, ordner.daten}, wurzel);
+  platform::removeNamedFiles(privat, {"UnInst.bat"});
+  platform::removeFolderIfEmpty(privat);
+  return ende;
+}
+
+// The final message: done, naming a folder that stays because it holds other files.
+void Abgeschlossen(const DeinstallationsOrdner& ordner) {
+  QStringList behalten;
+  for (const QString& o : {ordner.programm, ordner.daten})
+    if (platform::folderExists(o) && !behalten.contains(o)) behalten << o;
+  if (behalten.isEmpty())
+    Meldung("Deinstallation abgeschlossen", "", "", "", 1, 0);
+  else
+    Meldung("Deinstallation abgeschlossen",
+            behalten.size() == 1 ? "Dieser Ordner bleibt, da er noch andere Dateien enthält:"
+                                 : "Diese Ordner bleiben, da sie noch andere Dateien enthalten:",
+            "\"" + behalten[0] + "\"", behalten.size() > 1 ? "\"" + behalten[1] + "\"" : "");
+}
+
+}  // namespace
+
 void Deinstallation() {
   const DeinstallationsOrdner ordner = OrdnerAusArgumenten(platform::commandArguments());
   KOMMANDOZEILE = ordner.programm;
@@ -174,80 +269,21 @@ void Deinstallation() {
     Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
     return;
   }
+  if (!Zugestimmt()) return;
 
-  Window fenster(DeinstallationsFenster());
-  fenster.open();
-  fenster.setText(UNINSTTEXT, "Soll Tavik und alle damit erfassten Daten wirklich gelöscht werden?");
-  fenster.giveFocus(ABBRUCH);
-  bool ok = false;
-  fenster.run([&](Window&, const Event& e) {
-    if (e.code == EV_Accepted && e.field == OK_) {
-      ok = true;
-      return Pass::Leave;
-    }
-    // "Abbruch" and every other way of closing the window change nothing.
-    if ((e.code == EV_Accepted && e.field == ABBRUCH) || e.code == EV_CloseWindow) return Pass::Leave;
-    return Pass::Default;
-  });
-  fenster.close();
-  if (!ok) return;
-
-  // While the question was open, another uninstall may have run or the program may have started.
-  // The checks are made again; the installation's list and the program's accounts file stay locked
-  // until the batch has ended, so that neither starts meanwhile.
-  const QString sep = platform::separator();
-  const QString liste = platform::installRecordName();
   platform::FileLock listeGesperrt, kontoGesperrt;
-  if (listeGesperrt.acquire((ordner.programm + sep + liste).toStdString(), platform::LockMode::Exclusive) ==
-      platform::FileError::AccessDenied) {
-    Meldung("Eine andere Deinstallation von Tavik läuft gerade.", "", "", "", 1, 0);
-    return;
-  }
-  if (const QStringList grund = DeinstallationVerweigert(ordner); !grund.isEmpty()) {
-    if (Eingetragen().programm.isEmpty() && !platform::holdsEntry(ordner.programm, liste))
-      Meldung("Tavik ist bereits deinstalliert.", "", "", "", 1, 0);
-    else
-      Meldung(grund[0], grund[1], grund[2], grund[3]);
-    return;
-  }
-  if (const QStringList grund = DatenFrei(ordner); !grund.isEmpty()) {
-    Meldung(grund[0], grund.value(1), grund.value(2), grund.value(3), 1, 0);
-    return;
-  }
-  if (kontoGesperrt.acquire(KONTOPFAD.clip().toStdString(), platform::LockMode::Exclusive) ==
-      platform::FileError::AccessDenied) {
-    Meldung("Zur Deinstallation muss Tavik! beendet sein!", "", "", "", 1, 0);
-    return;
-  }
-
-  // The batch runs from a folder made for this run, which no one else can write.
-  const QString privat = platform::makePrivateFolder();
-  const QString batch = privat + sep + "UnInst.bat";
-  if (privat.isEmpty() || platform::copyWholeFile("UnInst.int", batch) != platform::FileOk) {
-    if (!privat.isEmpty()) platform::removeFolderIfEmpty(privat);
-    Meldung("Die Deinstallation wird abgebrochen, es wurde nichts gelöscht.",
-            "Die Datei \"UnInst.int\" im Programmordner kann nicht", "in einen eigenen temporären Ordner kopiert werden.");
-    return;
-  }
+  if (!NachDerZusageFrei(ordner, listeGesperrt, kontoGesperrt)) return;
   platform::InstallRecord programm, daten;
   platform::readInstallRecord(ordner.programm, &programm);
   platform::readInstallRecord(ordner.daten, &daten);
-  // What killed writes of the program and of the installer left beside their files.
-  for (const QString& name : kDatendateien + QStringList{"Start.inf", liste})
-    platform::deleteLeftoversBeside(ordner.daten + sep + name);
-  for (const QString& name : programm.files + QStringList{liste}) platform::deleteLeftoversBeside(ordner.programm + sep + name);
-
-  const QString wurzel = platform::driveRoot(ordner.programm);
-  platform::setCurrentFolder(wurzel);
-  const int ende = platform::runBatch(batch, {ordner.programm, ordner.daten}, wurzel);
-  platform::removeNamedFiles(privat, {"UnInst.bat"});
-  platform::removeFolderIfEmpty(privat);
+  const std::optional<int> ende = BatchAusfuehren(ordner, programm);
+  if (!ende) return;
   kontoGesperrt.release();
   listeGesperrt.release();
 
   // The entry and the launchers go only once every recorded file and every data file is gone, so
   // that a run that stopped halfway can be repeated.
-  if (const QStringList uebrig = Uebrig(ordner, programm, daten); ende != 0 || !uebrig.isEmpty()) {
+  if (const QStringList uebrig = Uebrig(ordner, programm, daten); *ende != 0 || !uebrig.isEmpty()) {
     Meldung("Die Deinstallation ist nicht vollständig und kann wiederholt werden.",
             uebrig.isEmpty() ? QString("Die Datei \"UnInst.int\" konnte nicht ausgeführt werden.") : "Nicht gelöscht:",
             uebrig.value(0), uebrig.size() > 1 ? "und " + QString::number(uebrig.size() - 1) + " weitere." : "");
@@ -255,15 +291,5 @@ void Deinstallation() {
   }
   platform::deleteKey(Hive::LocalMachine, kDeinstallationsSchluessel);
   VerknuepfungenEntfernen(programm.launchers);
-
-  QStringList behalten;
-  for (const QString& o : {ordner.programm, ordner.daten})
-    if (platform::folderExists(o) && !behalten.contains(o)) behalten << o;
-  if (behalten.isEmpty())
-    Meldung("Deinstallation abgeschlossen", "", "", "", 1, 0);
-  else
-    Meldung("Deinstallation abgeschlossen",
-            behalten.size() == 1 ? "Dieser Ordner bleibt, da er noch andere Dateien enthält:"
-                                 : "Diese Ordner bleiben, da sie noch andere Dateien enthalten:",
-            "\"" + behalten[0] + "\"", behalten.size() > 1 ? "\"" + behalten[1] + "\"" : "");
+  Abgeschlossen(ordner);
 }
