@@ -112,7 +112,7 @@ void bestandLesen(AUSWERTUNG_T& a) {
   const int code = BUCHUNGDATEI.readRange(BUCHUNG_KEYDATUM, &von, &bis, false, &buchungen,
                                           [](const void* satz, std::int64_t) {
                                             POSTENSATZ_T p;
-                                            std::memcpy(&p, satz, sizeof p);
+                                            std::memcpy(static_cast<void*>(&p), satz, sizeof p);
                                             return p;
                                           });
   const BUCHUNG_T gemerkt = BUCHUNG;
@@ -123,7 +123,7 @@ void bestandLesen(AUSWERTUNG_T& a) {
     BUCHUNGDATEI.setToValue(BUCHUNG_KEYDATUM);
     while (BUCHUNGDATEI.next() == 0 && rt::dayNumber(BUCHUNG.DATUM) <= letzter) {
       buchungen.emplace_back();
-      std::memcpy(&buchungen.back(), &BUCHUNG, sizeof(POSTENSATZ_T));
+      std::memcpy(static_cast<void*>(&buchungen.back()), &BUCHUNG, sizeof(POSTENSATZ_T));
     }
   }
   std::erase_if(buchungen, [](const POSTENSATZ_T& x) { return x.ART < 1 || x.ART > 3; });
@@ -166,7 +166,7 @@ void abschnittBeginnen(AUSWERTUNG_T& a) {
 }
 
 // The booking into the run's record buffer POSTEN, whose EXTRA bytes stay as they are.
-void postenLesen(AUSWERTUNG_T& a, const POSTENSATZ_T& b) { std::memcpy(&a.POSTEN, &b, sizeof b); }
+void postenLesen(AUSWERTUNG_T& a, const POSTENSATZ_T& b) { std::memcpy(static_cast<void*>(&a.POSTEN), &b, sizeof b); }
 
 // Lists the booking in POSTEN and adds its amounts with the sign of the section's kind.
 void postenAnnehmen(AUSWERTUNG_T& a) {
