@@ -10,7 +10,9 @@
 set -euo pipefail
 
 action=${1:?start or stop}
-dir=$(realpath -m "${2:?folder}")
+folder=${2:?folder}
+# FOLDER itself is a link made by start: only its parent is resolved.
+dir="$(realpath -m "$(dirname "$folder")")/$(basename "$folder")"
 sock="$dir/cups.sock"
 
 stop() {
@@ -36,7 +38,15 @@ for tool in /usr/sbin/cupsd lpadmin lpstat; do
 done
 
 stop
+# The scheduler's files lie in a new folder below /tmp, which FOLDER links to: the filters run as
+# another user and must reach them, also when the build folder lies below a folder closed to others.
+[ -L "$dir" ] && rm -rf "$(readlink "$dir")"
 rm -rf "$dir"
+real=$(mktemp -d /tmp/tavik-print-queue-XXXXXX)
+chmod 755 "$real"
+mkdir -p "$(dirname "$dir")"
+ln -s "$real" "$dir"
+dir=$real
 mkdir -p "$dir"/{spool/tmp,cache,state,log,out,ppd}
 # The filters run as the user lp when the scheduler runs as root: they read the spool and write out/.
 chmod 755 "$dir" "$dir"/{spool,cache,state,log,ppd}
@@ -64,7 +74,7 @@ FileDevice Yes
 EOF
 
 cat >"$dir/cupsd.conf" <<EOF
-Listen $sock
+Listen $dir/cups.sock
 LogLevel warn
 Browsing Off
 BrowseLocalProtocols none
