@@ -178,6 +178,15 @@ struct DeinstallationTest : ::testing::Test {
   static QStringList eintraege(const QString& ordner) {
     return QDir(ordner).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
   }
+  // Uninstalls by the entry's command line with "OK": both folders and the entry go, the canaries stay.
+  void ganzDeinstallieren() {
+    EXPECT_TRUE(deinstallieren(eintrag(), 3));
+    EXPECT_EQ(meldungen, QStringList{kErledigt});
+    EXPECT_FALSE(QFile::exists(P)) << eintraege(P).join(" ").toStdString();
+    EXPECT_FALSE(QFile::exists(D)) << eintraege(D).join(" ").toStdString();
+    EXPECT_TRUE(u.registerWert("UnInstallString").isEmpty());
+    kanarienLeben();
+  }
 };
 
 }  // namespace
@@ -238,11 +247,7 @@ TEST_F(DeinstallationTest, DataFilesInTheProgramFolderGoOnlyWhenItIsTheDataFolde
   ASSERT_NO_FATAL_FAILURE(installieren());
   ASSERT_EQ(D, P);
   kanarienPflanzen();
-  EXPECT_TRUE(deinstallieren(eintrag(), 3));
-  EXPECT_EQ(meldungen, QStringList{kErledigt});
-  EXPECT_FALSE(QFile::exists(P)) << eintraege(P).join(" ").toStdString();
-  EXPECT_TRUE(u.registerWert("UnInstallString").isEmpty());
-  kanarienLeben();
+  ganzDeinstallieren();
 }
 
 TEST_F(DeinstallationTest, AbbruchOrClosingTheWindowChangesNothing) {
@@ -375,12 +380,7 @@ TEST_F(DeinstallationTest, AHomeFolderOf120CharactersInstallsAndUninstalls) {
   EXPECT_TRUE(QFileInfo(P + "/Tavik").isExecutable());
   kanarien << home + "/kanarie.dat";
   schreiben(kanarien[0], "bleibt");
-  EXPECT_TRUE(deinstallieren(eintrag(), 3));
-  EXPECT_EQ(meldungen, QStringList{kErledigt});
-  EXPECT_FALSE(QFile::exists(P));
-  EXPECT_FALSE(QFile::exists(D));
-  EXPECT_TRUE(u.registerWert("UnInstallString").isEmpty());
-  kanarienLeben();
+  ganzDeinstallieren();
 }
 
 namespace {
@@ -558,12 +558,7 @@ TEST_F(DeinstallationTest, AFileLeftBehindKeepsTheProgramTheListsTheEntryAndTheL
   schreiben(P + "/Tavik-Installation.lst", zeilen.join('\n'));
   schreiben(D + "/Tavik-Installation.lst", lesen(D + "/Tavik-Installation.lst").trimmed());
   schreiben(D + "/Start.inf", "");
-  EXPECT_TRUE(deinstallieren(eintrag(), 3));
-  EXPECT_EQ(meldungen, QStringList{kErledigt});
-  EXPECT_FALSE(QFile::exists(P));
-  EXPECT_FALSE(QFile::exists(D));
-  EXPECT_TRUE(u.registerWert("UnInstallString").isEmpty());
-  kanarienLeben();
+  ganzDeinstallieren();
 }
 
 TEST_F(DeinstallationTest, TheEntrysCommandLineRunsPastedIntoAShellAndFromTheLaunchersAction) {
