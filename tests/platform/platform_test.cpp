@@ -292,13 +292,12 @@ TEST_F(Platform, WithoutHomeOrWithRelativeXdgFoldersTheConventionsComeFromTheUse
   EXPECT_EQ(shellFolder("Common AppData"), home + "/.local/share");
   EXPECT_EQ(shellFolder("Programs"), home + "/.local/share/applications");
   EXPECT_FALSE(QFileInfo("relativ").exists());
-  // Without HOME the folders lie in the home of the user's entry, never below the root.
+  // Without HOME the folders lie in the home of the user's entry, never below the root. Asked of the
+  // desktop only, which is never created: the other folders would be made in the user's real home.
   qunsetenv("XDG_DATA_HOME");
   qunsetenv("HOME");
-  int code = -1;
-  const QString programme = query(Hive::LocalMachine, kCurrentVersion, "ProgramFilesDir", &code, 4096);
-  EXPECT_EQ(programme, eintrag + "/.local/opt");
   EXPECT_EQ(shellFolder("Desktop"), eintrag + "/Desktop");
+  EXPECT_EQ(shellFolder("Common Desktop"), eintrag + "/Desktop");
 }
 
 TEST_F(Platform, SeparatorAndDriveRoot) {
