@@ -77,12 +77,6 @@ bool fileExists(const QString& path) {
 
 bool folderExists(const QString& path) { return QFileInfo(QDir::fromNativeSeparators(path)).isDir(); }
 
-void deleteMatching(const QString& folder, const QString& pattern) {
-  const QDir dir(QDir::fromNativeSeparators(folder));
-  for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
-    if (!f.isSymLink() || !f.isDir()) ::unlink(QFile::encodeName(f.absoluteFilePath()).constData());
-}
-
 namespace {
 
 // Deletes the files of `folder` named "<name>.new<process id>-<number>", as createFileBeside names

@@ -31,10 +31,6 @@ bool fileExists(const QString& path);
 // Whether the path names an existing folder.
 bool folderExists(const QString& path);
 
-// Deletes the files of the folder whose names match the wildcard pattern ("Konto.dat.new*"); folders
-// and links to folders are left alone.
-void deleteMatching(const QString& folder, const QString& pattern);
-
 // Deletes the new files that a ReplacementFile for `path` left beside it in a process that has
 // ended (a write killed halfway). Those of running processes, this one included, stay, as does
 // every other file.

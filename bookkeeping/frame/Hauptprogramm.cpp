@@ -199,7 +199,7 @@ void Hauptprogramm() {
   // Names of half-made files that a start killed while creating a file left behind.
   const QString ordner = DATENORDNER.isEmpty() ? QStringLiteral(".") : DATENORDNER;
   for (const char* datei : {"Konto.dat", "Buchung.dat", "Para.dat"})
-    platform::deleteMatching(ordner, QString(datei) + ".new*");
+    platform::deleteLeftoversBeside(ordner + platform::separator() + datei);
   // What a killed printout or export left half-written in the documents folder, where both write
   // unless the user chose another folder (the next printout or export there tidies that one).
   const QString dokumente = platform::shellFolder("Personal").trimmed();

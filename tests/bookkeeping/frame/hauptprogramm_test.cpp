@@ -366,7 +366,7 @@ TEST_F(StartupTest, AFirstStartOnAFullDiskSaysSoAndStaysAFirstStart) {
 TEST_F(StartupTest, HalfMadeFilesOfAKilledStartAreRemoved) {
   marker();
   start("");
-  for (const char* name : {"Konto.dat.new4711-0", "Buchung.dat.new4711-1", "Para.dat.new99-0"})
+  for (const char* name : {"Konto.dat.new999999994-0", "Buchung.dat.new999999994-1", "Para.dat.new999999995-0"})
     QFile(data + name).open(QIODevice::WriteOnly);
   QFile(data + "Notiz.txt").open(QIODevice::WriteOnly);
   // Half-written printouts and exports of ended processes in the documents folder go too; those of
