@@ -123,40 +123,17 @@ void auswerten(benchmark::State& state, int seite) {
     return std::uint8_t(0);
   });
 
-  sqlite3* db = BUCHUNGDATEI.connection();
   const std::string sql =
       "SELECT \"ID\", \"INTERN\", \"NR\", \"KONTO\", \"KONTOTEXT\", \"DATUM\", \"TEXT_1\", \"TEXT_2\", \"BRUTTO\", "
       "\"NETTO\", \"MWST\", \"ART\", \"MWSTSATZ\", \"EXTRA\", \"DATUM\", \"NR\" FROM \"BUCHUNG\" INDEXED BY "
       "\"BUCHUNG_KEYDATUM\" WHERE \"DATUM\" >= " + stored(2026, 1, 1) + " AND \"DATUM\" <= " + stored(2026, 12, 31) +
       " ORDER BY \"DATUM\", \"NR\", \"ID\"";
-  sqlite3_stmt* scan = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &scan, nullptr) != SQLITE_OK) {
-    state.SkipWithError(sqlite3_errmsg(db));
-    return;
-  }
-  double walkSeconds = 0, rawSeconds = 0;
-  for (auto _ : state) {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
+  // The evaluation reads the year's rows; without a single detail line it has read none.
+  measure(state, BUCHUNGDATEI.connection(), sql, kRows, [&] {
     AuswertungErstellen();
-    const auto t1 = Clock::now();
-    const int scanned = rawScan(scan);
-    const auto t2 = Clock::now();
-    if (scanned != kRows || zeilen == 0) {
-      state.SkipWithError("wrong number of rows");
-      break;
-    }
-    const double w = std::chrono::duration<double>(t1 - t0).count();
-    walkSeconds += w;
-    rawSeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(w);
-  }
-  sqlite3_finalize(scan);
+    return zeilen == 0 ? 0 : kRows;
+  });
   VorschauSetzen({});
-  const double n = static_cast<double>(state.iterations());
-  state.counters["evaluation_ms"] = 1000 * walkSeconds / n;
-  state.counters["raw_scan_year_ms"] = 1000 * rawSeconds / n;
-  state.counters["ratio"] = walkSeconds / rawSeconds;
   state.counters["detail_lines"] = zeilen;
   state.counters["pages"] = seiten;
 }
