@@ -321,13 +321,6 @@ void Ausgewaehlt(Window& w, int feld) {
   }
 }
 
-// "Netto" or "MwSt": the entry takes the focus with its amount marked, as an entry reached by Tab
-// has it, so that the amount typed replaces the old one.
-void ZumUeberschreiben(Window& w, int feld) {
-  w.enable(feld);
-  w.giveFocus(feld);
-  w.setSelection(feld, 1, static_cast<int>(w.text(feld).size()));
-}
 
 void Akzeptiert(Window& w, const Event& e) {
   switch (e.field) {
@@ -339,10 +332,12 @@ void Akzeptiert(Window& w, const Event& e) {
       Anzeigen({BF_NETTO, BF_MWST});
       break;
     case BF_NETTOKNOPF:
-      ZumUeberschreiben(w, BF_NETTO);
+      w.enable(BF_NETTO);
+      w.giveFocus(BF_NETTO);
       break;
     case BF_MWSTKNOPF:
-      ZumUeberschreiben(w, BF_MWST);
+      w.enable(BF_MWST);
+      w.giveFocus(BF_MWST);
       break;
     case BF_NETTO:
       w.disable(BF_NETTO);

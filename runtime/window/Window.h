@@ -79,7 +79,7 @@ class Window {
   // and end on the same position mark that one character; positions beyond the end put the cursor
   // after the text.
   void setSelection(int field, int start, int end);
-  void giveFocus(int field);       // give the control the focus (an option group: its chosen option)
+  void giveFocus(int field);       // give the control the focus, an entry with its text marked (an option group: its chosen option)
   int focusField() const;          // 0 when no control has the focus
   void markChanged(int field);     // leaving the control raises its accepted event
   void showVariables(int field = 0);  // show the bound variables (0: all controls)

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -162,6 +163,8 @@ void Window::giveFocus(int field) {
   }
   if (impl_->top) impl_->top->activateWindow();
   w->setFocus(Qt::OtherFocusReason);
+  // An entry given the focus has its text marked for typing over, as one reached by Tab has it.
+  if (auto* entry = qobject_cast<QLineEdit*>(w)) entry->selectAll();
   impl_->pendingSelect = QApplication::focusWidget() == w ? 0 : field;
 }
 
