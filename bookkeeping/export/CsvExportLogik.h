@@ -5,10 +5,10 @@
 // The bookings of the range are read in one read of the range and their lines written in key order
 // as a walk along KEYDATUM writes them: the account name and the VAT rate as they are when the line
 // is written, and what other threads change during the pauses taken in as the walk would meet it (a
-// booking stored ahead of the line written last is exported, one behind it is not). The account look-ups and the catching up use the shared files
-// and record buffers, which are handed back unchanged before every pause, so that whatever other
-// threads do with the files meanwhile (a walk of their own, a booking stored or deleted) neither
-// derails the export nor is disturbed by it.
+// booking stored ahead of the line written last is exported, one behind it is not). The account
+// look-ups and the catching up use the shared files and record buffers, which are handed back
+// unchanged before every pause, so that whatever other threads do with the files meanwhile (a walk
+// of their own, a booking stored or deleted) neither derails the export nor is disturbed by it.
 
 #include "bookkeeping/data/Dateien.h"
 

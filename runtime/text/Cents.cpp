@@ -10,10 +10,11 @@ bool Cents::isAmount(double value) { return std::isfinite(value) && std::fabs(va
 
 Cents Cents::fromReal(double value) {
   if (!isAmount(value)) return Cents();
-  // A value that is the REAL nearest to a whole number of cents (every amount this program
-  // writes) is that number; the decimal rounding below would give the same, only slower.
+  // A value that is the REAL nearest to a whole number of cents of at most fifteen digits (every
+  // amount this program writes) is that number; the decimal rounding below would give the same,
+  // only slower. A longer number is rounded to its fifteen digits there.
   const double cents = std::nearbyint(value * 100);
-  if (std::fabs(cents) < 9e15 && cents / 100 == value) return Cents(static_cast<std::int64_t>(cents));
+  if (std::fabs(cents) < 1e15 && cents / 100 == value) return Cents(static_cast<std::int64_t>(cents));
   // roundDecimal gives the REAL nearest to the rounded decimal: within far less than half a cent of
   // a whole number of cents.
   return Cents(std::llround(roundDecimal(value, 2) * 100));

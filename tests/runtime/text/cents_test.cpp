@@ -48,7 +48,7 @@ TEST(CentsTest, ARealIsTakenToTheCentByItsFifteenDigits) {
   const double inf = std::numeric_limits<double>::infinity();
   for (const Case c : {Case{0.125, 13}, Case{-0.125, -13}, Case{2.675, 268}, Case{1.005, 101}, Case{0.015, 2},
                        Case{0.0149999999999, 1}, Case{-0.004, 0}, Case{0.005, 1}, Case{84.0336134453781, 8403},
-                       Case{1234567.895, 123456790}, Case{-1037.445378151261, -103745}, Case{1e-300, 0},
+                       Case{1234567.895, 123456790}, Case{12345678901234.56, 1234567890123460}, Case{-1037.445378151261, -103745}, Case{1e-300, 0},
                        Case{inf, 0}, Case{std::nan(""), 0}, Case{9.5e16, 0}}) {
     SCOPED_TRACE(c.real);
     EXPECT_EQ(Cents::fromReal(c.real), Cents(c.cents));
