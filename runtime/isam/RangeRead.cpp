@@ -67,8 +67,11 @@ int DataFile::readRangeSteps(int k, const void* low, const void* high, bool desc
   if (rc == SQLITE_OK && dense) {
     sqlite3_bind_int64(stmt, 1, first);
     sqlite3_bind_int64(stmt, 2, last);
-    for (std::size_t i = 0; i < rows.size() && (rc = sqlite3_step(stmt)) == SQLITE_ROW;)
+    std::size_t i = 0;
+    while (i < rows.size() && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
       if (sqlite3_column_int64(stmt, 0) == rows[i].first && (rc = takeRow(i++)) != SQLITE_OK) break;
+    // A row the key names that the table does not hold is damage, as on the row-by-row way.
+    if (i < rows.size() && rc == SQLITE_DONE) rc = SQLITE_CORRUPT;
   } else if (rc == SQLITE_OK) {
     for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
       sqlite3_bind_int64(stmt, 1, rows[i].first);
