@@ -40,7 +40,12 @@ done
 stop
 # The scheduler's files lie in a new folder below /tmp, which FOLDER links to: the filters run as
 # another user and must reach them, also when the build folder lies below a folder closed to others.
-[ -L "$dir" ] && rm -rf "$(readlink "$dir")"
+# The folder of the last start goes with its link: only a folder this script made, whatever the
+# link was changed to point to since.
+if [ -L "$dir" ]; then
+  last=$(readlink "$dir")
+  case "$last" in /tmp/tavik-print-queue-??????) [ -d "$last" ] && [ ! -L "$last" ] && rm -rf "$last" ;; esac
+fi
 rm -rf "$dir"
 real=$(mktemp -d /tmp/tavik-print-queue-XXXXXX)
 chmod 755 "$real"

@@ -387,6 +387,15 @@ TEST(PageImageTest, RenderScalesMillimetresToTheDevice) {
     EXPECT_LE(bottom, 156 * zoom);
     EXPECT_GE(bottom - top, 4 * zoom);
   }
+  // In grey (the printer dialog's grey scale) the blue box is drawn as its grey, the white around it stays.
+  QImage image(210, 297, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  render(painter, page, QRectF(0, 0, image.width(), image.height()), true);
+  painter.end();
+  const int g = qGray(qRgb(0, 0, 255));
+  EXPECT_EQ(image.pixel(22, 31), qRgb(g, g, g));
+  EXPECT_EQ(image.pixel(20, 31), qRgb(255, 255, 255));
 }
 
 namespace {
