@@ -144,10 +144,16 @@ class Progress {
 
 PrintOutcome failed(const QString& line1, const QString& line2) { return {false, 0, {}, {line1, line2}}; }
 
+// A page range beyond the report's pages: nothing is printed, and the message says so.
+PrintOutcome nothingChosen(const std::vector<const PageImage*>& pages) {
+  return failed("Der Ausdruck wurde nicht gedruckt:", "Der gewählte Seitenbereich enthält keine Seite des Ausdrucks (" +
+                                                          QString::number(pages.size()) + " Seiten).");
+}
+
 PrintOutcome toPrinter(QPrinter& printer, const std::vector<const PageImage*>& pages, const QString& title) {
   const int copies = std::max(1, printer.copyCount());
   const std::vector<const PageImage*> chosen = chosenPages(printer, pages, false);
-  if (chosen.empty()) return {};
+  if (chosen.empty()) return nothingChosen(pages);
   const QString notPrinted = "Der Ausdruck wurde nicht gedruckt:";
 
   QByteArray document;
@@ -190,7 +196,7 @@ PrintOutcome toPrinter(QPrinter& printer, const std::vector<const PageImage*>& p
 
 PrintOutcome toPdfFile(Current& c, const std::vector<const PageImage*>& pages, const QString& title) {
   const std::vector<const PageImage*> chosen = chosenPages(*c.printer, pages, true);
-  if (chosen.empty()) return {};
+  if (chosen.empty()) return nothingChosen(pages);
   // The file named in the printer dialog serves this printout alone; it is replaced only when it
   // existed as the user confirmed it, so that the dialog asked. Every other printout gets a new file.
   QString file = c.named;

@@ -688,4 +688,32 @@ TEST_F(ReportTest, PageRangeAndCopiesChosenInTheDialogHoldInThePdf) {
   EXPECT_EQ(report_.close().pages, 4);
 }
 
+TEST_F(ReportTest, APageRangeBeyondTheReportIsSaidAndPrintsNothing) {
+  bool done = false;
+  choosePrinter(nullptr, "Drucker auswählen", [&](bool) { done = true; });
+  QPrintDialog* d = nullptr;
+  for (int i = 0; i < 200 && !(d = testing_support::shown<QPrintDialog>()); ++i) QTest::qWait(10);
+  ASSERT_NE(d, nullptr);
+  for (auto* b : d->findChildren<QPushButton*>())
+    if (b->text().contains("Option") && b->isVisible()) testing_support::clickOn(b);
+  testing_support::clickOn(d->findChild<QRadioButton*>("printRange"));
+  testing_support::typeOver(d->findChild<QSpinBox*>("to"), "6");
+  testing_support::typeOver(d->findChild<QSpinBox*>("from"), "5");
+  testing_support::clickOn(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+  for (int i = 0; i < 200 && !done; ++i) QTest::qWait(10);
+  ASSERT_TRUE(done);
+
+  report_.open(seiten_);
+  for (int i = 1; i <= 46; ++i) detail(i);
+  ASSERT_EQ(report_.pageCount(), 2);
+  report_.printOnClose();
+  const PrintOutcome out = report_.close();
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.pages, 0);
+  EXPECT_TRUE(out.file.isEmpty());
+  EXPECT_EQ(out.message, (QStringList{"Der Ausdruck wurde nicht gedruckt:",
+                                      "Der gewählte Seitenbereich enthält keine Seite des Ausdrucks (2 Seiten)."}));
+  EXPECT_TRUE(QDir(documents_.path()).entryList(QDir::Files).isEmpty());
+}
+
 }  // namespace
